@@ -1,0 +1,241 @@
+// Windows metafiles and enhanced metafiles: drawn as vectors at the size they
+// are drawn, with their mapping, state, clipping, brushes, text and bitmaps.
+#include "Platform/Pictures/RareDecoders.h"
+#include "tests/Metafile/RenderSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+using namespace metafiletest;
+
+namespace {
+
+constexpr std::uint32_t Red = 0xFF0000, Blue = 0x0000FF, Green = 0x00FF00, WhiteRgb = 0xFFFFFF, Black = 0;
+// COLORREF (0x00BBGGRR) of an 0xRRGGBB colour.
+std::uint32_t Ref(std::uint32_t Rgb) { return ((Rgb & 0xFF) << 16) | (Rgb & 0xFF00) | ((Rgb >> 16) & 0xFF); }
+
+std::unique_ptr<Picture> Wmf(const WmfBuilder& B) {
+  auto Bytes = B.Bytes();
+  return DecodeWmf(Bytes, {});
+}
+
+TEST(Metafile, InkscapeClipArtDrawsItsShapesInBothKinds) {
+  // clipart.svg exported by Inkscape: a blue square, a red disc, a green
+  // curve and a yellow triangle on white, 200 x 150 pixels.
+  for (const char* Name : {"clipart.wmf", "clipart.emf"}) {
+    SCOPED_TRACE(Name);
+    auto Bytes = ReadFile(Fixture(Name));
+    auto P = std::string(Name).ends_with("wmf") ? DecodeWmf(Bytes, {}) : DecodeEmf(Bytes, {});
+    EXPECT_NEAR(P->Width(), 200, 1);
+    EXPECT_NEAR(P->Height(), 150, 1);
+    EXPECT_EQ(P->Raster(), nullptr);
+    Surface S = Render(*P, 400, 300);
+    EXPECT_TRUE(Near(S.At(100, 80), 0x1E64C8));  // square
+    EXPECT_TRUE(Near(S.At(290, 90), 0xE03020));  // disc
+    EXPECT_TRUE(Near(S.At(120, 250), 0x20A040));  // curve
+    EXPECT_TRUE(Near(S.At(320, 260), 0xF0C020));  // triangle
+    EXPECT_TRUE(Near(S.At(250, 200), WhiteRgb));
+    EXPECT_TRUE(Near(S.At(20, 60), Black));  // the square's 2-unit outline, 4 pixels here
+  }
+}
+
+// Pixels on a row that are none of the given colours: edge pixels.
+int Blended(const Surface& S, int Y, int X0, int X1, std::initializer_list<std::uint32_t> Pure) {
+  int Count = 0;
+  for (int X = X0; X < X1; ++X) {
+    bool IsPure = false;
+    for (std::uint32_t C : Pure) IsPure |= Near(S.At(X, Y), C, 24);
+    Count += !IsPure;
+  }
+  return Count;
+}
+
+TEST(Metafile, DrawnSharpAtTwoSizes) {
+  auto Bytes = ReadFile(Fixture("clipart.emf"));
+  auto P = DecodeEmf(Bytes, {});
+  // Across the square's left edge: white, black outline, blue fill. A vector
+  // rendering has at most a pixel of blending per edge at any size; a
+  // stretched raster would smear each edge over several pixels.
+  for (int Scale : {1, 5}) {
+    SCOPED_TRACE(Scale);
+    Surface S = Render(*P, 200 * Scale, 150 * Scale);
+    int Y = 40 * Scale;
+    EXPECT_LE(Blended(S, Y, 0, 50 * Scale, {WhiteRgb, Black, 0x1E64C8}), 4);
+    // The outline is 2 units wide at every size.
+    int Dark = 0;
+    for (int X = 0; X < 50 * Scale; ++X) Dark += Near(S.At(X, Y), Black, 60);
+    EXPECT_NEAR(Dark, 2 * Scale, 1);
+  }
+}
+
+TEST(Metafile, PlaceableFrameSetsTheNaturalSize) {
+  // 1200 units per inch, 2400 x 1200 units: 2 x 1 inches, 192 x 96 pixels.
+  WmfBuilder B(2400, 1200, 1200);
+  auto P = Wmf(B.Rectangle(0, 0, 10, 10));
+  EXPECT_EQ(P->Width(), 192);
+  EXPECT_EQ(P->Height(), 96);
+}
+
+TEST(Metafile, WindowMapsOntoTheTarget) {
+  // The window (100, 100)-(300, 300) fills the target; a y-down window and a
+  // y-up window show the rectangle at the top left and at the bottom left.
+  struct Case {
+    std::int16_t Y, H;
+    int ExpectY;
+  } Cases[] = {{100, 200, 20}, {300, -200, 80}};
+  for (const Case& C : Cases) {
+    WmfBuilder B(200, 200);
+    B.Window(100, C.Y, 200, C.H).SolidBrush(Ref(Red)).Select(0).NullPen().Select(1).Rectangle(100, 100, 150, 150);
+    Surface S = Render(*Wmf(B), 100, 100);
+    EXPECT_TRUE(Near(S.At(10, C.ExpectY), Red)) << C.H;
+    EXPECT_TRUE(Near(S.At(60, 50), WhiteRgb)) << C.H;
+  }
+}
+
+TEST(Metafile, PolyPolygonFillModes) {
+  // Two nested squares in the same direction: alternate leaves a hole,
+  // winding fills it.
+  for (std::uint16_t Mode : {1, 2}) {
+    WmfBuilder B(100, 100);
+    B.Window(0, 0, 100, 100).SolidBrush(Ref(Blue)).Select(0).NullPen().Select(1).Record(0x0106, {Mode});
+    B.Record(0x0538, {2, 4, 4, 0, 0, 100, 0, 100, 100, 0, 100, 30, 30, 70, 30, 70, 70, 30, 70});
+    Surface S = Render(*Wmf(B), 100, 100);
+    EXPECT_TRUE(Near(S.At(10, 10), Blue));
+    EXPECT_TRUE(Near(S.At(50, 50), Mode == 1 ? WhiteRgb : Blue)) << Mode;
+  }
+}
+
+TEST(Metafile, SaveAndRestoreBringBackBrushAndClip) {
+  WmfBuilder B(100, 100);
+  B.Window(0, 0, 100, 100).SolidBrush(Ref(Red)).SolidBrush(Ref(Green)).NullPen();
+  B.Select(0).Select(2).Record(0x001E, {});           // red brush, save
+  B.Select(1).Record(0x0416, {10, 10, 0, 0});         // green, clip to (0,0)-(10,10)
+  B.Rectangle(0, 0, 100, 50);                         // green only inside the clip
+  B.Record(0x0127, {0xFFFF});                         // restore: red, no clip
+  B.Rectangle(0, 50, 100, 100);
+  Surface S = Render(*Wmf(B), 100, 100);
+  EXPECT_TRUE(Near(S.At(5, 5), Green));
+  EXPECT_TRUE(Near(S.At(50, 20), WhiteRgb));
+  EXPECT_TRUE(Near(S.At(50, 80), Red));
+}
+
+TEST(Metafile, ExcludedClipAndHatchedBrush) {
+  WmfBuilder B(80, 80);
+  B.Window(0, 0, 80, 80).HatchBrush(Ref(Blue), 4).Select(0).NullPen().Select(1);
+  B.Record(0x0415, {60, 60, 20, 20});  // exclude the middle
+  B.Rectangle(0, 0, 80, 80);
+  Surface S = Render(*Wmf(B), 80, 80);
+  int BlueOutside = 0, WhiteOutside = 0, BlueInside = 0;
+  for (int Y = 0; Y < 80; ++Y)
+    for (int X = 0; X < 80; ++X) {
+      bool Inside = X >= 21 && X < 59 && Y >= 21 && Y < 59;
+      bool IsBlue = Near(S.At(X, Y), Blue, 200) && !Near(S.At(X, Y), WhiteRgb, 60);
+      if (Inside) BlueInside += IsBlue;
+      else if (IsBlue) ++BlueOutside;
+      else ++WhiteOutside;
+    }
+  EXPECT_EQ(BlueInside, 0);
+  EXPECT_GT(BlueOutside, 300);  // hatch lines ...
+  EXPECT_GT(WhiteOutside, 1500);  // ... over the opaque white background
+}
+
+TEST(Metafile, StretchedBitmapKeepsItsOrientation) {
+  // A 2 x 2 bottom-up 24-bit DIB: bottom row blue, green; top row red, white.
+  std::vector<std::uint16_t> Dib = {40, 0, 2, 0, 2, 0, 1, 24, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  std::vector<std::uint8_t> Pixels = {0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0};
+  for (std::size_t I = 0; I < Pixels.size(); I += 2) Dib.push_back(static_cast<std::uint16_t>(Pixels[I] | (Pixels[I + 1] << 8)));
+  std::vector<std::uint16_t> Params = {0x0020, 0x00CC, 0, 2, 2, 0, 0, 100, 100, 0, 0};
+  Params.insert(Params.end(), Dib.begin(), Dib.end());
+  WmfBuilder B(100, 100);
+  B.Window(0, 0, 100, 100).Record(0x0F43, Params);
+  Surface S = Render(*Wmf(B), 100, 100);
+  EXPECT_TRUE(Near(S.At(20, 20), Red));
+  EXPECT_TRUE(Near(S.At(80, 20), WhiteRgb));
+  EXPECT_TRUE(Near(S.At(20, 80), Blue));
+  EXPECT_TRUE(Near(S.At(80, 80), Green));
+}
+
+// Ink columns of a rendered text line.
+std::pair<int, int> InkSpan(const Surface& S) {
+  int First = S.Width, Last = -1;
+  for (int Y = 0; Y < S.Height; ++Y)
+    for (int X = 0; X < S.Width; ++X)
+      if (!Near(S.At(X, Y), WhiteRgb, 90)) First = std::min(First, X), Last = std::max(Last, X);
+  return {First, Last};
+}
+
+TEST(Metafile, TextAlignmentAroundTheReferencePoint) {
+  // "Lumora" at x = 100 in a -20 unit Arial, transparent background.
+  struct Case {
+    std::uint16_t Align;
+    int MinFirst, MaxLast;
+  } Cases[] = {{0, 100, 200}, {2, 0, 100}, {6, 60, 140}};
+  for (const Case& C : Cases) {
+    WmfBuilder B(200, 60);
+    B.Window(0, 0, 200, 60);
+    std::vector<std::uint16_t> Font = {static_cast<std::uint16_t>(-20), 0, 0, 0, 400, 0, 0, 0, 0};
+    for (std::size_t I = 0; I < 16; ++I) Font.push_back(0);
+    Font[9] = 'A' | ('r' << 8), Font[10] = 'i' | ('a' << 8), Font[11] = 'l';
+    B.Record(0x02FB, Font).Select(0).Record(0x0102, {1}).Record(0x012E, {C.Align});
+    B.Record(0x0521, {6, 'L' | ('u' << 8), 'm' | ('o' << 8), 'r' | ('a' << 8), 30, 100});
+    Surface S = Render(*Wmf(B), 200, 60);
+    auto [First, Last] = InkSpan(S);
+    EXPECT_GE(First, C.MinFirst) << C.Align;
+    EXPECT_LE(Last, C.MaxLast) << C.Align;
+    EXPECT_GT(Last - First, 40) << C.Align;
+  }
+}
+
+TEST(Metafile, BrokenAndHostileRecords) {
+  // A record running past the end of the file is refused at decoding.
+  auto Bytes = WmfBuilder(10, 10).Rectangle(0, 0, 5, 5).Bytes();
+  Bytes[22 + 18] = 0xFF;  // first record's size
+  Bytes[22 + 19] = 0x7F;
+  EXPECT_THROW(DecodeWmf(Bytes, {}), PictureError);
+  // Not a metafile, a truncated header, a zero frame.
+  std::vector<std::uint8_t> Junk(40, 0x41);
+  EXPECT_THROW(DecodeWmf(Junk, {}), PictureError);
+  EXPECT_THROW(DecodeWmf(std::span(Bytes).first(25), {}), PictureError);
+  EXPECT_THROW(DecodeWmf(WmfBuilder(0, 10).Bytes(), {}), PictureError);
+  EXPECT_THROW(DecodeEmf(Junk, {}), PictureError);
+  // Counts larger than their record, unknown records and objects that do not
+  // exist are skipped; what follows still draws.
+  WmfBuilder B(50, 50);
+  B.Window(0, 0, 50, 50).Record(0x0324, {30000, 1, 2}).Record(0x0538, {60000, 1}).Record(0x7777, {1, 2, 3});
+  B.Select(40).Delete(41).Record(0x0F43, {0x20, 0xCC, 0, 2, 2, 0, 0, 50, 50, 0, 0, 40, 0, 0xFFFF, 0x7FFF});
+  B.SolidBrush(Ref(Red)).Select(0).Rectangle(0, 0, 50, 50);
+  Surface S = Render(*Wmf(B), 50, 50);
+  EXPECT_TRUE(Near(S.At(25, 25), Red));
+}
+
+TEST(Metafile, EnhancedMetafileAgreesWithWindowsRendering) {
+  // Pillow's Inkscape EMF (a Bezier path under a world transform) against
+  // Windows' own rendering at 72 dpi. (Its WMF twin draws beyond its
+  // placeable frame; that reference was made from the drawn extent instead,
+  // so it is not compared.)
+  auto P = DecodeEmf(ReadFile(Corpus("wmf/pillow/drawing.emf")), {});
+  Surface Want = LoadPng(Corpus("wmf/pillow/drawing_emf_ref.png"));
+  ASSERT_GT(Want.Width, 0);
+  Surface Got = Render(*P, Want.Width, Want.Height);
+  double Sum = 0;
+  for (int Y = 0; Y < Want.Height; ++Y)
+    for (int X = 0; X < Want.Width; ++X) Sum += Distance(Got.At(X, Y), Want.At(X, Y)) / 3.0;
+  EXPECT_LE(Sum / (Want.Width * Want.Height), 6);
+}
+
+TEST(Metafile, MappingModesDrawTheSameDrawing) {
+  // libUEMF writes one drawing in the text mode and in 0.1 mm units (y up).
+  auto Text = DecodeEmf(ReadFile(Corpus("wmf/libuemf/test_mm_text_ref.emf")), {});
+  auto Metric = DecodeEmf(ReadFile(Corpus("wmf/libuemf/test_mm_lometric_ref.emf")), {});
+  Surface A = Render(*Text, 280, 198), B = Render(*Metric, 280, 198);
+  int Differ = 0, Ink = 0;
+  for (int Y = 0; Y < A.Height; ++Y)
+    for (int X = 0; X < A.Width; ++X) {
+      Differ += Distance(A.At(X, Y), B.At(X, Y)) > 120;
+      Ink += Near(A.At(X, Y), Red, 60);
+    }
+  EXPECT_GT(Ink, 500);
+  EXPECT_LT(Differ, A.Width * A.Height / 100);
+}
+
+}  // namespace
