@@ -14,8 +14,10 @@ PACKAGES=(
   libcairo2-dev libpango1.0-dev fonts-liberation2
   # pictures
   libjpeg62-turbo-dev libpng-dev libdeflate-dev zlib1g-dev libtiff-dev libgif-dev libgraphicsmagick1-dev
-  # sound and video
-  libsdl2-mixer-dev timgm6mb-soundfont libmpv-dev
+  # sound
+  libsdl2-mixer-dev timgm6mb-soundfont
+  # video and export
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev libyuv-dev
   # open dialog
   libdbus-1-dev
   # command line, JSON
