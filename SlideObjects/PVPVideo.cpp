@@ -1,6 +1,7 @@
 #include "SlideObjects/PVPVideo.h"
 
 #include "CKS/CKSStream.h"
+#include "CommonImplementations/Bitmap32.h"
 #include "SlideObjects/SlideObjectSupport.h"
 
 TPVPVideo::~TPVPVideo() { Finish(); }
@@ -11,6 +12,11 @@ void TPVPVideo::Assign(const TPlugin* Source) {
     FileName = S->FileName;
     StartPending = S->StartPending;
     PlayState = S->PlayState;
+    Preview.reset();
+    if (S->Preview) {
+      Preview = std::make_unique<TBitmap32>();
+      Preview->Assign(S->Preview.get());
+    }
   }
 }
 
@@ -38,7 +44,20 @@ void TPVPVideo::FileCopiedAs(const std::string& OldName, const std::string& NewN
 void TPVPVideo::SetFileName(const std::string& Value) {
   if (Value == FileName) return;
   FileName = Value;
-  // A new file also invalidates the preview and the cache (none are made in
-  // the player).
+  FreePreview();
+  FreeCache();
   DoChange(true);
 }
+
+void TPVPVideo::Paint(platform::Canvas& Canvas, const TRect& ObjectRect, const TRect& StageRect) {
+  (void)Canvas;
+  (void)ObjectRect;
+  (void)StageRect;
+}
+
+void TPVPVideo::ReleaseResources() {
+  TDavazozavVisiblePlugin::ReleaseResources();
+  FreePreview();
+}
+
+void TPVPVideo::FreePreview() { Preview.reset(); }

@@ -1,6 +1,10 @@
 #pragma once
 // A video file played in the window's video panel over the object's placement.
+#include <memory>
+
 #include "SlideObjects/VisiblePlugin.h"
+
+#include "CommonImplementations/Bitmap32.h"
 
 class TPVPVideoClass : public TDavazozavVisiblePlugin::TMetaClass {
 public:
@@ -23,9 +27,28 @@ public:
   void MoveFilesTo(const std::string& Folder) override;
   void FileCopiedAs(const std::string& OldName, const std::string& NewName) override;
 
+  // Never drawn into the stage: the video shows in the window's panel.
+  void Paint(platform::Canvas& Canvas, const TRect& ObjectRect, const TRect& StageRect) override;
+  void ReleaseResources() override;
+  virtual void FreePreview();
+
+  // At run time: the video plays in the window's video panel over the
+  // object's rectangle; the object is done when the video has ended, or at
+  // once when it cannot be played.
+  void Start(PlayerWindow* Form) override;
+  void Step() override;
+  void Stop() override;
+  void DoPause() override;
+  void DoResume() override;
+
   void SetFileName(const std::string& Value);
 
   std::string FileName;  // stored
   bool StartPending = false;
   std::uint8_t PlayState = 0;  // 0 not opened, 1 opened, 2 failed, 3 playing
+  // A still of the video for the authoring side; the player never makes one.
+  std::unique_ptr<TBitmap32> Preview;
+
+private:
+  void MovieEnded();
 };

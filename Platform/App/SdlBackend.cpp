@@ -113,6 +113,10 @@ void SdlBackend::EnsureTexture(std::int32_t Width, std::int32_t Height) {
   Texture_.reset(SDL_CreateTexture(Renderer_.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, Width,
                                    Height));
   if (!Texture_) throw std::runtime_error(std::string("Textur: ") + SDL_GetError());
+  // The screen is opaque: the top byte of the pixels (alpha of whatever was
+  // drawn last, a video picture's or a picture's) must never blend the stage
+  // with what the renderer held before.
+  SDL_SetTextureBlendMode(Texture_.get(), SDL_BLENDMODE_NONE);
   TextureWidth_ = Width;
   TextureHeight_ = Height;
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <set>
 #include <system_error>
 #include <filesystem>
@@ -17,6 +18,15 @@ namespace platform::mixer {
 namespace {
 
 bool AudioUp = false;  // SDL's audio subsystem initialised by us
+std::mutex PostMixLock;
+PostMixSource* PostMix = nullptr;
+OutputFormat Opened;
+
+void PostMixTrampoline(void*, Uint8* Stream, int Bytes) {
+  std::lock_guard<std::mutex> Hold(PostMixLock);
+  if (PostMix && Opened.Channels > 0)
+    PostMix->Mix(reinterpret_cast<std::int16_t*>(Stream), Bytes / (2 * Opened.Channels));
+}
 bool MixerOpen = false;
 SDL_AudioDeviceID DeviceId = 0;  // the output the mixer opened, 0 unknown
 
@@ -84,6 +94,17 @@ bool OutputLost() {
   return SDL_GetAudioDeviceStatus(DeviceId) == SDL_AUDIO_STOPPED;
 }
 
+void SetPostMixSource(PostMixSource* Source) {
+  std::lock_guard<std::mutex> Hold(PostMixLock);
+  PostMix = Source;
+}
+
+OutputFormat OpenedFormat() {
+  if (!MixerOpen) throw MediaError("Keine Audioausgabe");
+  std::lock_guard<std::mutex> Hold(PostMixLock);
+  return Opened;
+}
+
 void EnsureOpen(bool ForDecoding) {
   if (MixerOpen && !OutputLost()) return;
   // A lost output is given up completely, so that SDL looks for outputs
@@ -105,6 +126,14 @@ void EnsureOpen(bool ForDecoding) {
     throw MediaError(Message);
   }
   MixerOpen = true;
+  int Rate = 0, Channels = 0;
+  Uint16 Format = 0;
+  Mix_QuerySpec(&Rate, &Format, &Channels);
+  {
+    std::lock_guard<std::mutex> Hold(PostMixLock);
+    Opened = OutputFormat{Rate > 0 ? Rate : 44100, Channels > 0 ? Channels : 2, 2048};
+  }
+  Mix_SetPostMix(PostMixTrampoline, nullptr);
   for (SDL_AudioDeviceID Id : RunningOutputs())
     if (!Before.count(Id)) DeviceId = Id;
 }

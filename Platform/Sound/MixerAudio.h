@@ -33,6 +33,27 @@ struct LoadedMusic {
 // Loads FileName (UTF-8 path); throws MediaError when no decoder takes it.
 LoadedMusic LoadMusic(const std::string& FileName);
 
+// Something that adds its own sound to the output after the mixer has mixed
+// its sounds: a video's sound track. Mix runs on SDL's audio thread with
+// interleaved signed 16-bit samples in the output's format.
+class PostMixSource {
+public:
+  virtual ~PostMixSource() = default;
+  virtual void Mix(std::int16_t* Samples, int Frames) = 0;
+};
+// Installs Source (null removes it). When this returns, no call to the
+// previous source runs any more.
+void SetPostMixSource(PostMixSource* Source);
+
+// The format the output was opened with.
+struct OutputFormat {
+  int Rate = 44100;
+  int Channels = 2;
+  int BufferFrames = 2048;  // the device's buffer, in sample frames
+};
+// Throws MediaError when no output is open.
+OutputFormat OpenedFormat();
+
 // The length of Loaded in milliseconds: the decoder's own figure, or, when
 // it has none (MIDI), the length of FileName decoded completely.
 std::int64_t MusicLengthMs(const LoadedMusic& Loaded, const std::string& FileName);

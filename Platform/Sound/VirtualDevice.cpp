@@ -5,6 +5,7 @@
 #include "Platform/Core/Clock.h"
 #include "Platform/Sound/MixerAudio.h"
 #include "Platform/Sound/SoundDevice.h"
+#include "Platform/Sound/SoundRecorder.h"
 
 namespace platform {
 namespace {
@@ -115,5 +116,12 @@ std::unique_ptr<SoundDevice> CreateSoundDevice() {
 }
 
 void SetVirtualAudioAvailable(bool Available) { VirtualAudioAvailable = Available; }
+
+namespace {
+SoundRecorder* InstalledRecorder = nullptr;
+}
+
+SoundRecorder* CurrentSoundRecorder() { return InstalledRecorder; }
+void SetSoundRecorder(SoundRecorder* Recorder) { InstalledRecorder = Recorder; }
 
 }  // namespace platform

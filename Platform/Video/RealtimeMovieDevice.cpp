@@ -1,0 +1,424 @@
+// The movie device of the real player. Three threads of ours work behind
+// it: a reader that splits the file into one packet queue per stream, a
+// picture decoder that converts each due frame to the panel's size, and a
+// sound decoder that resamples to the mixer's format. The sound is added to
+// the mixer's one output after its own mixing, and the time of the sample
+// being heard is the clock the pictures follow. Without sound, or when the
+// output is lost, the clock runs on by itself from where it stood.
+//
+// The UI thread only takes finished pictures (Advance) and reads the state;
+// it never waits for a decoder.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "Platform/Core/Clock.h"
+#include "Platform/Sound/MixerAudio.h"
+#include "Platform/Video/MediaSource.h"
+#include "Platform/Video/MovieDevice.h"
+
+namespace platform {
+namespace {
+
+using video::FramePtr;
+using video::MediaSource;
+using video::PacketPtr;
+using video::StreamKind;
+using Steady = std::chrono::steady_clock;
+
+// Packets a stream's queue holds before the reader waits; it may overfill
+// up to the larger bound while the other stream's queue runs low, so that a
+// full picture queue never starves the sound.
+constexpr std::size_t PacketQueueSize = 64;
+constexpr std::size_t PacketQueueOverfill = 16 * PacketQueueSize;
+constexpr std::size_t PacketQueueLow = 16;
+// Converted pictures waiting to be shown.
+constexpr std::size_t PictureQueueSize = 3;
+// A picture later than this behind the clock is dropped before conversion.
+constexpr double LateDropMs = 100;
+// How long the UI comes back when it waits for data.
+constexpr std::uint32_t PollMs = 10;
+
+double MsSince(Steady::time_point Then, Steady::time_point Now) {
+  return std::chrono::duration<double, std::milli>(Now - Then).count();
+}
+
+struct ShownPicture {
+  std::vector<TColor32> Pixels;
+  double TimeMs = 0;
+};
+
+class RealtimeMovieDevice final : public MovieDevice, private mixer::PostMixSource {
+public:
+  ~RealtimeMovieDevice() override { Close(); }
+
+  void Open(const std::string& FileName, std::int32_t Width, std::int32_t Height) override {
+    Close();
+    FileName_ = FileName;
+    Width_ = video::ClampPanelSide(Width);
+    Height_ = video::ClampPanelSide(Height);
+    // Throws for a file that cannot be played; nothing runs yet.
+    Abort_ = false;
+    Source_ = std::make_unique<MediaSource>(FileName_, 0, [this] { return Abort_.load(); });
+    Started_ = false;
+    State_ = MovieState::Ready;
+  }
+
+  void Close() override {
+    Halt();
+    Source_.reset();
+    Current_.clear();
+    HasPicture_ = false;
+    State_ = MovieState::Closed;
+  }
+
+  void Play() override {
+    if (State_ == MovieState::Closed || State_ == MovieState::Failed || State_ == MovieState::Playing) return;
+    if (State_ == MovieState::Paused) {
+      std::lock_guard<std::mutex> Hold(Lock_);
+      ClockSteady_ = Steady::now();
+      State_ = MovieState::Playing;
+      return;
+    }
+    if (State_ == MovieState::Stopped || State_ == MovieState::Ended || Started_) {
+      // From the beginning: the file is opened anew (there is no seeking).
+      Halt();
+      Source_.reset();
+      Abort_ = false;
+      Source_ = std::make_unique<MediaSource>(FileName_, 0, [this] { return Abort_.load(); });
+    }
+    Launch();
+  }
+
+  void Pause() override {
+    if (State_ != MovieState::Playing) return;
+    std::lock_guard<std::mutex> Hold(Lock_);
+    ClockMs_ = ClockAt(Steady::now());
+    State_ = MovieState::Paused;
+  }
+
+  void Stop() override {
+    if (State_ != MovieState::Playing && State_ != MovieState::Paused) return;
+    Halt();
+    State_ = MovieState::Stopped;
+  }
+
+  bool Advance() override {
+    if (State_ != MovieState::Playing) return false;
+    CheckOutput();
+    bool Changed = false;
+    std::unique_lock<std::mutex> Hold(Lock_);
+    const double Now = ClockAt(Steady::now());
+    while (!Pictures_.empty() && Pictures_.front().TimeMs <= Now) {
+      Current_.swap(Pictures_.front().Pixels);
+      CurrentTimeMs_ = Pictures_.front().TimeMs;
+      Pictures_.pop_front();
+      Changed = true;
+    }
+    Hold.unlock();
+    if (Changed) {
+      HasPicture_ = true;
+      Room_.notify_all();
+    }
+    return Changed;
+  }
+
+  const MovieFrame* Picture() const override {
+    if (!HasPicture_) return nullptr;
+    Frame_ = MovieFrame{Current_.data(), Width_, Height_, Width_};
+    return &Frame_;
+  }
+
+  double PositionMs() const override {
+    std::lock_guard<std::mutex> Hold(Lock_);
+    return ClockAt(Steady::now());
+  }
+
+  std::optional<std::uint32_t> NextDueTick() const override {
+    if (State_ != MovieState::Playing) return std::nullopt;
+    std::lock_guard<std::mutex> Hold(Lock_);
+    double Wait = PollMs;
+    if (!Pictures_.empty()) Wait = std::clamp(Pictures_.front().TimeMs - ClockAt(Steady::now()), 0.0, Wait * 10);
+    return GetTickCount() + static_cast<std::uint32_t>(std::ceil(Wait));
+  }
+
+  MovieState State() override {
+    if (State_ != MovieState::Playing) return State_;
+    CheckOutput();
+    std::lock_guard<std::mutex> Hold(Lock_);
+    const double Now = ClockAt(Steady::now());
+    if (!AnyData_) {
+      const bool NothingCame = PictureDone_ && SoundDone_;
+      if (NothingCame || MsSince(PlayStarted_, Steady::now()) >= MovieWatchdogMs) State_ = MovieState::Failed;
+      return State_;
+    }
+    const bool PicturesOut = PictureDone_ && Pictures_.empty() && Now >= PictureEndMs_;
+    const bool SoundOut = SoundDone_ && (SoundLost_ || (SoundBuffered() == 0 && Now >= SoundFrontMs_));
+    if (PicturesOut && SoundOut) State_ = MovieState::Ended;
+    return State_;
+  }
+
+private:
+  // --- clock (guarded by Lock_) ---
+  double ClockAt(Steady::time_point Now) const {
+    if (State_ != MovieState::Playing) return ClockMs_;
+    return ClockMs_ + MsSince(ClockSteady_, Now);
+  }
+
+  void CheckOutput() {
+    if (!SoundOutput_ || SoundLost_) return;
+    if (!mixer::OutputLost()) return;
+    // The output is gone: the video goes on silently on the steady clock.
+    mixer::SetPostMixSource(nullptr);
+    std::lock_guard<std::mutex> Hold(Lock_);
+    SoundLost_ = true;
+    SoundBuffer_.clear();
+    SoundRead_ = 0;
+    Room_.notify_all();
+  }
+
+  std::size_t SoundBuffered() const { return SoundBuffer_.size() - SoundRead_; }
+
+  // --- threads ---
+  void Launch() {
+    Abort_ = false;
+    Started_ = true;
+    PacketsPicture_.clear();
+    PacketsSound_.clear();
+    Pictures_.clear();
+    SoundBuffer_.clear();
+    SoundRead_ = 0;
+    ReaderDone_ = false;
+    PictureDone_ = !Source_->HasPicture();
+    SoundDone_ = !Source_->HasSound();
+    SoundLost_ = false;
+    AnyData_ = false;
+    HadPicture_ = false;
+    PictureEndMs_ = 0;
+    SoundFrontMs_ = -1;
+    ClockMs_ = 0;
+    ClockSteady_ = PlayStarted_ = Steady::now();
+
+    SoundOutput_ = false;
+    if (Source_->HasSound()) {
+      try {
+        mixer::EnsureOpen(false);
+        Output_ = mixer::OpenedFormat();
+        SoundOutput_ = true;
+      } catch (const MediaError&) {
+        // No output: the sound is not decoded, the pictures play silently.
+        SoundDone_ = true;
+        Source_->Format()->streams[Source_->SoundStream()]->discard = AVDISCARD_ALL;
+      }
+    }
+    State_ = MovieState::Playing;
+    Reader_ = std::thread([this] { ReadPackets(); });
+    if (Source_->HasPicture()) PictureWorker_ = std::thread([this] { DecodePictures(); });
+    if (SoundOutput_) {
+      SoundWorker_ = std::thread([this] { DecodeSound(); });
+      mixer::SetPostMixSource(this);
+    }
+  }
+
+  void Halt() {
+    mixer::SetPostMixSource(nullptr);
+    {
+      std::lock_guard<std::mutex> Hold(Lock_);
+      Abort_ = true;
+    }
+    Room_.notify_all();
+    Arrived_.notify_all();
+    for (std::thread* T : {&Reader_, &PictureWorker_, &SoundWorker_})
+      if (T->joinable()) T->join();
+    PacketsPicture_.clear();
+    PacketsSound_.clear();
+    Pictures_.clear();
+    SoundBuffer_.clear();
+    SoundRead_ = 0;
+  }
+
+  void ReadPackets() {
+    PacketPtr Packet = video::MakePacket();
+    for (;;) {
+      if (Abort_) return;
+      if (!Source_->ReadPacket(Packet.get())) break;
+      const bool IsPicture = Packet->stream_index == Source_->PictureStream();
+      PacketPtr Kept = video::MakePacket();
+      av_packet_move_ref(Kept.get(), Packet.get());
+      std::unique_lock<std::mutex> Hold(Lock_);
+      auto& Mine = IsPicture ? PacketsPicture_ : PacketsSound_;
+      auto& Other = IsPicture ? PacketsSound_ : PacketsPicture_;
+      const bool OtherFed = [&] { return IsPicture ? !SoundDone_ : !PictureDone_; }();
+      Room_.wait(Hold, [&] {
+        if (Abort_) return true;
+        if (Mine.size() < PacketQueueSize) return true;
+        // Overfill only while the other stream is hungry.
+        return OtherFed && Other.size() < PacketQueueLow && Mine.size() < PacketQueueOverfill;
+      });
+      if (Abort_) return;
+      Mine.push_back(std::move(Kept));
+      Arrived_.notify_all();
+    }
+    std::lock_guard<std::mutex> Hold(Lock_);
+    ReaderDone_ = true;
+    Arrived_.notify_all();
+  }
+
+  // The next packet of a stream, or null at its end (or on abort).
+  PacketPtr TakePacket(std::deque<PacketPtr>& Queue) {
+    std::unique_lock<std::mutex> Hold(Lock_);
+    Arrived_.wait(Hold, [&] { return Abort_ || !Queue.empty() || ReaderDone_; });
+    if (Abort_ || Queue.empty()) return nullptr;
+    PacketPtr Packet = std::move(Queue.front());
+    Queue.pop_front();
+    Room_.notify_all();
+    return Packet;
+  }
+
+  void DecodePictures() {
+    AVCodecContext* Decoder = Source_->PictureDecoder();
+    FramePtr Frame = video::MakeFrame();
+    video::PictureConverter Converter;
+    double LastTime = -Source_->FrameDurationMs();
+    bool Draining = false;
+    while (!Abort_) {
+      PacketPtr Packet;
+      if (!Draining) {
+        Packet = TakePacket(PacketsPicture_);
+        if (Abort_) return;
+        Draining = !Packet;
+      }
+      if (avcodec_send_packet(Decoder, Packet.get()) < 0 && !Draining) continue;
+      while (!Abort_ && avcodec_receive_frame(Decoder, Frame.get()) >= 0) {
+        const double Time =
+            std::max(0.0, Source_->MediaTimeMs(StreamKind::Picture, Frame.get(), LastTime + Source_->FrameDurationMs()));
+        LastTime = Time;
+        bool Late;
+        {
+          std::lock_guard<std::mutex> Hold(Lock_);
+          AnyData_ = true;
+          PictureEndMs_ = std::max(PictureEndMs_, Time + Source_->FrameDurationMs());
+          // Never drop the first picture: the panel must show something.
+          Late = HadPicture_ && Time < ClockAt(Steady::now()) - LateDropMs;
+        }
+        if (Late) {
+          av_frame_unref(Frame.get());
+          continue;
+        }
+        ShownPicture Shown;
+        Shown.TimeMs = Time;
+        const bool Made = Converter.Convert(Frame.get(), Source_->Rotation(), Width_, Height_, Shown.Pixels);
+        av_frame_unref(Frame.get());
+        if (!Made) continue;
+        std::unique_lock<std::mutex> Hold(Lock_);
+        Room_.wait(Hold, [&] { return Abort_ || Pictures_.size() < PictureQueueSize; });
+        if (Abort_) return;
+        Pictures_.push_back(std::move(Shown));
+        HadPicture_ = true;
+      }
+      if (Draining) break;
+    }
+    std::lock_guard<std::mutex> Hold(Lock_);
+    PictureDone_ = true;
+  }
+
+  void DecodeSound() {
+    AVCodecContext* Decoder = Source_->SoundDecoder();
+    FramePtr Frame = video::MakeFrame();
+    video::SoundConverter Converter(Output_.Rate, Output_.Channels);
+    std::vector<std::int16_t> Samples;
+    const std::size_t Limit = static_cast<std::size_t>(Output_.Rate / 2) * static_cast<std::size_t>(Output_.Channels);
+    bool Draining = false;
+    while (!Abort_) {
+      PacketPtr Packet;
+      if (!Draining) {
+        Packet = TakePacket(PacketsSound_);
+        if (Abort_) return;
+        Draining = !Packet;
+      }
+      if (avcodec_send_packet(Decoder, Packet.get()) < 0 && !Draining) continue;
+      while (!Abort_ && avcodec_receive_frame(Decoder, Frame.get()) >= 0) {
+        Samples.clear();
+        const double Time = std::max(0.0, Source_->MediaTimeMs(StreamKind::Sound, Frame.get(), 0));
+        Converter.Convert(Frame.get(), Samples);
+        av_frame_unref(Frame.get());
+        if (Samples.empty()) continue;
+        std::unique_lock<std::mutex> Hold(Lock_);
+        Room_.wait(Hold, [&] { return Abort_ || SoundLost_ || SoundBuffered() < Limit; });
+        if (Abort_) return;
+        AnyData_ = true;
+        if (SoundLost_) continue;
+        if (SoundFrontMs_ < 0) SoundFrontMs_ = Time;
+        if (SoundRead_ > Limit) {
+          SoundBuffer_.erase(SoundBuffer_.begin(), SoundBuffer_.begin() + static_cast<std::ptrdiff_t>(SoundRead_));
+          SoundRead_ = 0;
+        }
+        SoundBuffer_.insert(SoundBuffer_.end(), Samples.begin(), Samples.end());
+      }
+      if (Draining) break;
+    }
+    std::lock_guard<std::mutex> Hold(Lock_);
+    SoundDone_ = true;
+  }
+
+  // SDL's audio thread: adds the next samples and moves the clock.
+  void Mix(std::int16_t* Samples, int Frames) override {
+    std::unique_lock<std::mutex> Hold(Lock_);
+    if (State_ != MovieState::Playing || SoundLost_ || SoundFrontMs_ < 0) return;
+    const std::size_t Channels = static_cast<std::size_t>(Output_.Channels);
+    const std::size_t Count = std::min(SoundBuffered() / Channels, static_cast<std::size_t>(Frames));
+    if (Count == 0) return;
+    const std::int16_t* From = SoundBuffer_.data() + SoundRead_;
+    for (std::size_t I = 0; I < Count * Channels; ++I)
+      Samples[I] = static_cast<std::int16_t>(std::clamp(Samples[I] + From[I], -32768, 32767));
+    // What is handed over now is heard after the device's buffer has played.
+    const double BufferMs = 1000.0 * Output_.BufferFrames / Output_.Rate;
+    ClockMs_ = SoundFrontMs_ - BufferMs;
+    ClockSteady_ = Steady::now();
+    SoundRead_ += Count * Channels;
+    SoundFrontMs_ += 1000.0 * static_cast<double>(Count) / Output_.Rate;
+    Hold.unlock();
+    Room_.notify_all();
+  }
+
+  std::string FileName_;
+  std::int32_t Width_ = 1, Height_ = 1;
+  std::unique_ptr<MediaSource> Source_;
+  std::vector<TColor32> Current_;
+  double CurrentTimeMs_ = 0;
+  mutable MovieFrame Frame_;
+  bool HasPicture_ = false;
+  bool Started_ = false;
+  bool SoundOutput_ = false;
+  mixer::OutputFormat Output_;
+
+  std::thread Reader_, PictureWorker_, SoundWorker_;
+  std::atomic<bool> Abort_{false};
+  mutable std::mutex Lock_;
+  std::condition_variable Room_;     // space in a queue, or abort
+  std::condition_variable Arrived_;  // a packet, the reader's end, or abort
+
+  // Guarded by Lock_.
+  MovieState State_ = MovieState::Closed;
+  std::deque<PacketPtr> PacketsPicture_, PacketsSound_;
+  std::deque<ShownPicture> Pictures_;
+  std::vector<std::int16_t> SoundBuffer_;
+  std::size_t SoundRead_ = 0;
+  double SoundFrontMs_ = -1;  // media time of the next sample to hand over
+  bool ReaderDone_ = false, PictureDone_ = true, SoundDone_ = true, SoundLost_ = false;
+  bool AnyData_ = false, HadPicture_ = false;
+  double PictureEndMs_ = 0;
+  double ClockMs_ = 0;  // media time at ClockSteady_
+  Steady::time_point ClockSteady_{}, PlayStarted_{};
+};
+
+}  // namespace
+
+std::unique_ptr<MovieDevice> CreateRealtimeMovieDevice() { return std::make_unique<RealtimeMovieDevice>(); }
+
+}  // namespace platform
