@@ -1,5 +1,5 @@
 // lmotool check FILE: 0 when the file loads and every medium is found, 1 when
-// media are missing or class names unregistered, 2 when it does not load.
+// media are missing, videos unplayable or class names unregistered, 2 when it does not load.
 #include <CLI/CLI.hpp>
 
 #include <iostream>
@@ -18,7 +18,18 @@ protected:
   int Inspect(const TSlides& Slides) override {
     int Status = ExitOk;
     for (const auto& M : ListMedia(Slides)) {
-      if (!M.ResolvedName.empty()) continue;
+      if (!M.ResolvedName.empty()) {
+        bool Playable = true;
+        if (M.Video) {
+          const std::string Why = DescribeVideo(M.ResolvedName, Playable);
+          if (!Playable) {
+            std::cout << "unplayable video: slide " << M.Slide << " object " << M.Object << ": " << M.StoredName
+                      << ": " << Why << "\n";
+            Status = ExitProblems;
+          }
+        }
+        continue;
+      }
       std::cout << "missing medium: slide " << M.Slide << " object " << M.Object << ": " << M.StoredName << "\n";
       Status = ExitProblems;
     }

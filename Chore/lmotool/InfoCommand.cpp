@@ -38,6 +38,10 @@ protected:
         Out << "  MISSING\n";
       else
         Out << "  found: " << M.ResolvedName << "\n";
+      if (M.Video && !M.ResolvedName.empty()) {
+        bool Playable = false;
+        Out << "    video: " << DescribeVideo(M.ResolvedName, Playable) << "\n";
+      }
     }
     const auto Unregistered = ListUnregisteredNames(Slides);
     Out << "Unregistered class names: " << Unregistered.size() << "\n";

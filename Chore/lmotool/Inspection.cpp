@@ -1,10 +1,15 @@
 #include "Chore/lmotool/Inspection.h"
 
+#include <iomanip>
+#include <sstream>
+
 #include "Chore/Registration.h"
 #include "Platform/Core/Cp1252.h"
 #include "PluginEngine/PluginLists.h"
 #include "SlideObjects/PVPPicture.h"
 #include "SlideObjects/PVPText.h"
+#include "SlideObjects/PVPVideo.h"
+#include "Platform/Video/MovieDevice.h"
 #include "Tools/MediaFiles.h"
 
 void PrepareModel() {
@@ -26,11 +31,34 @@ std::vector<MediumReference> ListMedia(const TSlides& Slides) {
         M.Object = O + 1;
         M.StoredName = platform::Cp1252ToUtf8(Name);
         M.ResolvedName = ResolveMediaFile(Name);
+        M.Video = dynamic_cast<const TPVPVideo*>(Slide.Objects.Objects(O)) != nullptr;
         Result.push_back(M);
       }
     }
   }
   return Result;
+}
+
+std::string DescribeVideo(const std::string& ResolvedName, bool& Playable) {
+  try {
+    const platform::MovieInfo Info = platform::ProbeMovie(ResolvedName);
+    Playable = true;
+    std::ostringstream Text;
+    if (Info.DurationMs >= 0)
+      Text << std::fixed << std::setprecision(1) << static_cast<double>(Info.DurationMs) / 1000.0 << " s, ";
+    else
+      Text << "length unknown, ";
+    if (Info.VideoCodec.empty())
+      Text << "no picture";
+    else
+      Text << Info.Width << "x" << Info.Height << " " << Info.VideoCodec;
+    Text << " + " << (Info.AudioCodec.empty() ? "no sound" : Info.AudioCodec);
+    if (Info.Rotation) Text << ", turned " << Info.Rotation << " degrees";
+    return Text.str();
+  } catch (const std::exception& Error) {
+    Playable = false;
+    return std::string("cannot be played: ") + Error.what();
+  }
 }
 
 std::vector<UnregisteredName> ListUnregisteredNames(const TSlides& Slides) {

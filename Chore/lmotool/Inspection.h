@@ -15,7 +15,12 @@ struct MediumReference {
   std::int32_t Object = 0;  // 1-based
   std::string StoredName;   // UTF-8
   std::string ResolvedName; // UTF-8; empty when missing
+  bool Video = false;       // the file of a video object
 };
+
+// A found video as the player would play it: "2.0 s, 640x480, h264 + aac",
+// or why it cannot be played (then Playable is false).
+std::string DescribeVideo(const std::string& ResolvedName, bool& Playable);
 
 // Class names that no registered class answers to: object records skipped
 // when loading, transition and text animation names that read as none.
