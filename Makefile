@@ -61,6 +61,7 @@ bench: deps
 	  if [ -f "$$b" ] && [ -x "$$b" ]; then "$$b" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true || exit 1; fi; \
 	done
 	bench/transitions/xfade-anchor.sh
+	bench/video/mpv-anchor.sh $(BENCH_BUILD)/bench
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)

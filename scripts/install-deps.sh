@@ -25,7 +25,7 @@ PACKAGES=(
   # tests under a real display
   xvfb
   # anchors for benchmarks
-  libpixman-1-dev libvips-dev ffmpeg bc
+  libpixman-1-dev libvips-dev ffmpeg bc mpv time
 )
 
 missing=()

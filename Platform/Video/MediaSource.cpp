@@ -3,6 +3,7 @@
 extern "C" {
 #include <libavutil/display.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/mem.h>
 }
 
 #include <fcntl.h>
@@ -23,6 +24,7 @@ namespace {
 // The longest side of a panel picture we make; larger panels are not
 // plausible and would only risk the pixel arithmetic.
 constexpr std::int32_t MaxPanelSide = 16384;
+std::int64_t PicturePixelLimit = std::int64_t{1} << 26;
 
 // A FIFO, socket or device would block libavformat's open; only a regular
 // file may be handed to it. O_NONBLOCK keeps this check itself from
@@ -46,11 +48,16 @@ int InterruptTrampoline(void* Opaque) {
 std::unique_ptr<AVCodecContext, CodecFree> OpenDecoder(AVStream* Stream, int Threads) {
   const AVCodec* Codec = avcodec_find_decoder(Stream->codecpar->codec_id);
   if (!Codec) return nullptr;
+  if (Codec->type == AVMEDIA_TYPE_VIDEO &&
+      static_cast<std::int64_t>(Stream->codecpar->width) * Stream->codecpar->height > PicturePixelLimit)
+    return nullptr;
   std::unique_ptr<AVCodecContext, CodecFree> Context(avcodec_alloc_context3(Codec));
   if (!Context) return nullptr;
   if (avcodec_parameters_to_context(Context.get(), Stream->codecpar) < 0) return nullptr;
   Context->pkt_timebase = Stream->time_base;
   Context->thread_count = Threads;
+  // Frames that a damaged stream declares larger are refused by the decoder.
+  Context->max_pixels = PicturePixelLimit;
   if (avcodec_open2(Context.get(), Codec, nullptr) < 0) return nullptr;
   return Context;
 }
@@ -106,11 +113,16 @@ std::string AvErrorText(int Code) {
   return Text;
 }
 
+void SetPicturePixelLimit(std::int64_t Pixels) { PicturePixelLimit = std::max<std::int64_t>(Pixels, 1); }
+
 std::int32_t ClampPanelSide(std::int32_t Side) { return std::clamp(Side, 1, MaxPanelSide); }
 
 MediaSource::MediaSource(const std::string& FileName, int PictureThreads, std::function<bool()> Interrupted)
     : Interrupted_(std::move(Interrupted)) {
   av_log_set_level(AV_LOG_QUIET);
+  // A damaged header can ask libavformat for an index of hundreds of
+  // megabytes; no single buffer a video of ours needs comes near this.
+  av_max_alloc(std::size_t{128} << 20);
   RequireRegularFile(FileName);
   AVFormatContext* Raw = avformat_alloc_context();
   if (!Raw) throw std::bad_alloc();

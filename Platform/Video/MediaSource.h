@@ -138,6 +138,10 @@ private:
   int InFormat_ = -1;
 };
 
+// The largest decoded picture accepted, in pixels (a larger stream is not
+// played; its sound still is). 2^26 by default; the fuzz targets lower it.
+void SetPicturePixelLimit(std::int64_t Pixels);
+
 // The panel's size for pictures of a file: at least 1 x 1, at most what the
 // pixel arithmetic holds.
 std::int32_t ClampPanelSide(std::int32_t Side);
