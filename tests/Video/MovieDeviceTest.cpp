@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include <SDL2/SDL_mixer.h>
+
 #include "Platform/Core/Clock.h"
 #include "Platform/Sound/SoundDevice.h"
 #include "Platform/Video/MovieDevice.h"
@@ -324,4 +326,34 @@ TEST(RealtimeMovie, PicturesFollowTheSoundAndPlayingEndsOnTime) {
   std::sort(Offsets.begin(), Offsets.end());
   EXPECT_LT(Offsets[Offsets.size() * 95 / 100], 40.0);
   Device->Close();
+}
+
+// The output goes away mid-play (as when a USB headset is pulled): the
+// pictures go on by the steady clock and playing still ends on time.
+TEST(RealtimeMovie, ALostOutputLetsTheVideoPlayOnSilently) {
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  TempFolder Dir;
+  Clip C;
+  C.Frames = 50;  // 2 s
+  MakeClip(Dir / "a.mp4", C);
+  auto Device = CreateRealtimeMovieDevice();
+  Device->Open(Dir / "a.mp4", 160, 120);
+  const auto Start = std::chrono::steady_clock::now();
+  Device->Play();
+  bool Lost = false;
+  int ShownAfterLoss = 0;
+  while (Device->State() == MovieState::Playing) {
+    const double Elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start).count();
+    ASSERT_LT(Elapsed, 6000) << "playing stalled after the output was lost";
+    if (!Lost && Elapsed > 700) {
+      Mix_CloseAudio();
+      Lost = true;
+    }
+    if (Device->Advance() && Lost) ++ShownAfterLoss;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  const double EndMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start).count();
+  EXPECT_EQ(Device->State(), MovieState::Ended);
+  EXPECT_NEAR(EndMs, 2000, 250);
+  EXPECT_GT(ShownAfterLoss, 20);
 }
