@@ -57,24 +57,6 @@ bool IsButtonName(const std::string& Name) {
          Name == "exit";
 }
 
-// Writes a frame as an RGB PNG.
-void WritePng(const platform::Frame& F, const fs::path& Path) {
-  std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> Surface(
-      cairo_image_surface_create(CAIRO_FORMAT_RGB24, F.Width, F.Height), cairo_surface_destroy);
-  if (cairo_surface_status(Surface.get()) != CAIRO_STATUS_SUCCESS)
-    throw std::runtime_error("cannot make a picture of " + std::to_string(F.Width) + "x" + std::to_string(F.Height));
-  cairo_surface_flush(Surface.get());
-  unsigned char* Data = cairo_image_surface_get_data(Surface.get());
-  const int Stride = cairo_image_surface_get_stride(Surface.get());
-  for (std::int32_t Y = 0; Y < F.Height; ++Y) {
-    auto* Row = reinterpret_cast<std::uint32_t*>(Data + static_cast<std::ptrdiff_t>(Y) * Stride);
-    for (std::int32_t X = 0; X < F.Width; ++X) Row[X] = F.At(X, Y) | 0xFF000000u;
-  }
-  cairo_surface_mark_dirty(Surface.get());
-  if (cairo_surface_write_to_png(Surface.get(), Path.c_str()) != CAIRO_STATUS_SUCCESS)
-    throw std::runtime_error("cannot write " + Path.string());
-}
-
 class RenderCommand final : public ToolCommand {
 public:
   CLI::App* Add(CLI::App& App) override {
@@ -132,7 +114,7 @@ public:
     std::size_t NextAt = 0;
     std::optional<platform::Frame> Previous;
     auto WriteAt = [&](const platform::Frame& F, std::uint64_t T) {
-      WritePng(F, fs::path(Out_) / ("at-" + std::to_string(T) + ".png"));
+      WritePng(F, (fs::path(Out_) / ("at-" + std::to_string(T) + ".png")).string());
     };
     Screen.OnFrame = [&](const platform::Frame& F) {
       while (NextAt < Times.size() && Times[NextAt] < F.Time) {
@@ -143,7 +125,7 @@ public:
         char Name[64];
         std::snprintf(Name, sizeof Name, "frame-%06llu-%llu.png", static_cast<unsigned long long>(F.Sequence),
                       static_cast<unsigned long long>(F.Time));
-        WritePng(F, fs::path(Out_) / Name);
+        WritePng(F, (fs::path(Out_) / Name).string());
       }
       if (NextAt < Times.size()) Previous = F;
       else Previous.reset();

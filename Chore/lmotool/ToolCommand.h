@@ -29,3 +29,4 @@ std::unique_ptr<ToolCommand> MakeCheckCommand();
 std::unique_ptr<ToolCommand> MakeDumpCommand();
 std::unique_ptr<ToolCommand> MakeBuildCommand();
 std::unique_ptr<ToolCommand> MakeRenderCommand();
+std::unique_ptr<ToolCommand> MakeExportCommand();

@@ -6,6 +6,9 @@
 #include "Chore/lmotool/ToolCommand.h"
 
 class TSlides;
+namespace platform {
+struct Frame;
+}
 
 // Loads File into Slides; on an error writes the German message to stderr
 // and answers false.
@@ -30,3 +33,7 @@ private:
   std::string Description_;
   std::string File_;
 };
+
+// Writes a frame of the offscreen display as an RGB PNG; throws with a
+// readable message when it cannot.
+void WritePng(const platform::Frame& F, const std::string& Path);

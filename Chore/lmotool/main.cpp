@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
   Commands.push_back(MakeDumpCommand());
   Commands.push_back(MakeBuildCommand());
   Commands.push_back(MakeRenderCommand());
+  Commands.push_back(MakeExportCommand());
   std::vector<std::pair<CLI::App*, ToolCommand*>> Chosen;
   for (auto& Command : Commands) Chosen.emplace_back(Command->Add(App), Command.get());
 

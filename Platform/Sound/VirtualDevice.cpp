@@ -14,6 +14,8 @@ bool VirtualAudioAvailable = true;
 
 class VirtualSoundDevice final : public SoundDevice {
 public:
+  ~VirtualSoundDevice() override { EndRecording(); }
+
   void Open(const std::string& FileName) override {
     Close();
     if (!VirtualAudioAvailable) throw MediaError("Keine Audioausgabe");
@@ -22,10 +24,12 @@ public:
     const std::int64_t Length = mixer::MusicLengthMs(Loaded, FileName);
     if (Length < 0) throw MediaError("Die L\xC3\xA4nge des Sounds ist unbekannt");
     Length_ = Length;
+    FileName_ = FileName;
     Open_ = true;
   }
 
   void Close() override {
+    EndRecording();
     Open_ = false;
     State_ = MediaMode::Stopped;
     Position_ = 0;
@@ -44,30 +48,38 @@ public:
     if (Position_ >= Length_) return;
     Started_ = GetTickCount();
     State_ = MediaMode::Playing;
+    BeginRecording();
   }
 
   void Pause() override {
     if (Mode() != MediaMode::Playing) return;
     Position_ = PlayedTo();
     State_ = MediaMode::Paused;
+    EndRecording();
   }
 
   void Resume() override {
     if (Mode() != MediaMode::Paused) return;
     Started_ = GetTickCount();
     State_ = MediaMode::Playing;
+    BeginRecording();
   }
 
   void Stop() override {
     const MediaMode Now = Mode();
     if (Now == MediaMode::Playing) Position_ = PlayedTo();
     if (Now == MediaMode::Playing || Now == MediaMode::Paused) State_ = MediaMode::Stopped;
+    EndRecording();
   }
 
   void Rewind() override {
     Mode();
     Position_ = 0;
-    if (State_ == MediaMode::Playing) Started_ = GetTickCount();
+    if (State_ == MediaMode::Playing) {
+      Started_ = GetTickCount();
+      EndRecording();
+      BeginRecording();
+    }
   }
 
   MediaMode Mode() override {
@@ -78,6 +90,7 @@ public:
         Position_ = std::min(At, Length_);
         if (!VirtualAudioAvailable) Position_ = Length_;
         State_ = MediaMode::Stopped;
+        EndRecording();
       }
     } else if (State_ == MediaMode::Paused && !VirtualAudioAvailable) {
       Position_ = Length_;
@@ -94,6 +107,18 @@ public:
   }
 
 private:
+  // An installed recorder hears the sound from Position_ while it plays.
+  void BeginRecording() {
+    EndRecording();
+    if (SoundRecorder* Recorder = CurrentSoundRecorder())
+      RecordingId_ = Recorder->BeginSound(FileName_, static_cast<double>(Position_), Started_);
+  }
+  void EndRecording() {
+    if (RecordingId_ == 0) return;
+    if (SoundRecorder* Recorder = CurrentSoundRecorder()) Recorder->End(RecordingId_, GetTickCount());
+    RecordingId_ = 0;
+  }
+
   std::int64_t PlayedTo() const {
     const std::uint32_t Elapsed = GetTickCount() - Started_;
     return std::min<std::int64_t>(Position_ + Elapsed, Length_);
@@ -104,6 +129,8 @@ private:
   std::int64_t Length_ = 0;
   std::int64_t Position_ = 0;  // where playing stood when it last started or stopped
   std::uint32_t Started_ = 0;  // tick at which playing last started
+  std::string FileName_;
+  std::uint64_t RecordingId_ = 0;
 };
 
 }  // namespace

@@ -35,7 +35,8 @@ for file in v1080 v2160; do
     ours_cpu+=("$(field cpu_s <<<"$line")")
     ours_frames+=("$(field frames <<<"$line")")
     ours_first+=("$(field first_picture_ms <<<"$line")")
-    cpu=$( { /usr/bin/time -f "%U %S" mpv --no-config --really-quiet --vo=null --ao=null "$work/$file.mp4" >/dev/null 2>/dev/null; } 2>&1 | tail -1 | awk '{print $1 + $2}')
+    /usr/bin/time -o "$work/time" -f "%U %S" mpv --no-config --really-quiet --vo=null --ao=null "$work/$file.mp4" >/dev/null 2>&1
+    cpu=$(tail -1 "$work/time" | awk '{print $1 + $2}')
     mpv_cpu+=("$cpu")
   done
   oc=$(printf '%s\n' "${ours_cpu[@]}" | median)
