@@ -98,7 +98,7 @@ ExportResult ExportShow(TSlides& Slides, const std::string& Target, const Export
   // Writes every frame due before Time, then the sound up to the last one.
   auto EmitBefore = [&](double Time) {
     bool Any = false;
-    while (FrameTime(NextFrame) < Time) {
+    while (FrameTime(NextFrame) < Time && !Stop) {
       Sink.Picture(NextFrame, Current, Changed);
       Changed = false;
       ++NextFrame;
@@ -141,6 +141,10 @@ ExportResult ExportShow(TSlides& Slides, const std::string& Target, const Export
       Finish();
       return;
     }
+    // Frames before now show the screen as it stands (a change at this very
+    // tick arrives after this handler): written as the show goes, so long
+    // still screens cost no memory and progress is true.
+    EmitBefore(static_cast<double>(Now));
     const bool Running = Window->SlideTimer.Tag != 0;
     if (Options.Until == 0) {
       if (Running && Slides.CurrentIndex == LastSlide) OnLastSlide = true;
@@ -187,6 +191,8 @@ ExportResult ExportShow(TSlides& Slides, const std::string& Target, const Export
   if (EndTime == 0) EndTime = Options.Until ? Options.Until : RunEnd;
   // The last screen stands until the end; frames at the end time are not
   // part of the export (n frames cover [0, end)).
+  if (Stop) Result.Interrupted = true;
+  if (Result.Interrupted) return Result;
   EmitBefore(static_cast<double>(EndTime));
   Samples.clear();
   Mix.MixUntil(FrameTime(NextFrame), Samples);

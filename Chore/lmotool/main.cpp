@@ -1,7 +1,8 @@
-// lmotool: inspects, checks, converts and renders presentation files with the
+// lmotool: inspects, checks, converts, renders and exports presentation files with the
 // player's own libraries.
 #include <CLI/CLI.hpp>
 
+#include <cstdlib>
 #include <iostream>
 
 #include "Chore/lmotool/ToolCommand.h"
@@ -11,6 +12,10 @@
 #endif
 
 int main(int argc, char** argv) {
+  // SDL (brought up for decoding sounds) would otherwise take SIGINT and
+  // SIGTERM for a quit event that no window of ours ever reads: the commands
+  // that run long handle those signals themselves.
+  ::setenv("SDL_NO_SIGNAL_HANDLERS", "1", 0);
   CLI::App App{"lmotool - inspect, check, convert and render presentation files (.lmo)", "lmotool"};
   App.set_version_flag("--version", std::string("lmotool ") + LMO_VERSION);
   App.require_subcommand(1);
