@@ -62,6 +62,8 @@ bench: deps
 	done
 	bench/transitions/xfade-anchor.sh
 	bench/video/mpv-anchor.sh $(BENCH_BUILD)/bench
+	cmake --build $(BENCH_BUILD) -j$(JOBS) --target lmotool
+	bench/export/export-anchor.sh $(BENCH_BUILD)/bin/lmotool
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)

@@ -116,7 +116,8 @@ public:
     const double Now = ClockAt(Steady::now());
     while (!Pictures_.empty() && Pictures_.front().TimeMs <= Now) {
       Current_.swap(Pictures_.front().Pixels);
-      CurrentTimeMs_ = Pictures_.front().TimeMs;
+      // The picture shown before goes back to the decoder for reuse.
+      if (Spare_.size() < PictureQueueSize) Spare_.push_back(std::move(Pictures_.front().Pixels));
       Pictures_.pop_front();
       Changed = true;
     }
@@ -312,6 +313,13 @@ private:
         }
         ShownPicture Shown;
         Shown.TimeMs = Time;
+        {
+          std::lock_guard<std::mutex> Hold(Lock_);
+          if (!Spare_.empty()) {
+            Shown.Pixels = std::move(Spare_.back());
+            Spare_.pop_back();
+          }
+        }
         const bool Made = Converter.Convert(Frame.get(), Source_->Rotation(), Width_, Height_, Shown.Pixels);
         av_frame_unref(Frame.get());
         if (!Made) continue;
@@ -390,7 +398,6 @@ private:
   std::int32_t Width_ = 1, Height_ = 1;
   std::unique_ptr<MediaSource> Source_;
   std::vector<TColor32> Current_;
-  double CurrentTimeMs_ = 0;
   mutable MovieFrame Frame_;
   bool HasPicture_ = false;
   bool Started_ = false;
@@ -407,6 +414,7 @@ private:
   MovieState State_ = MovieState::Closed;
   std::deque<PacketPtr> PacketsPicture_, PacketsSound_;
   std::deque<ShownPicture> Pictures_;
+  std::vector<std::vector<TColor32>> Spare_;  // pixel buffers to reuse
   std::vector<std::int16_t> SoundBuffer_;
   std::size_t SoundRead_ = 0;
   double SoundFrontMs_ = -1;  // media time of the next sample to hand over
