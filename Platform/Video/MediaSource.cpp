@@ -10,7 +10,9 @@ extern "C" {
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <libyuv/convert_argb.h>
 #include <libyuv/rotate_argb.h>
+#include <libyuv/scale.h>
 
 #include <algorithm>
 #include <cmath>
@@ -85,6 +87,19 @@ int ScalerColourSpace(AVColorSpace Space) {
     case AVCOL_SPC_BT2020_NCL:
     case AVCOL_SPC_BT2020_CL: return SWS_CS_BT2020;
     default: return SWS_CS_ITU601;
+  }
+}
+
+// libyuv's constants for a frame's colour matrix and range (4:2:0 input).
+const libyuv::YuvConstants* YuvMatrix(const AVFrame* Frame, bool FullRange) {
+  switch (Frame->colorspace) {
+    case AVCOL_SPC_BT709: return FullRange ? &libyuv::kYuvF709Constants : &libyuv::kYuvH709Constants;
+    case AVCOL_SPC_BT2020_NCL:
+    case AVCOL_SPC_BT2020_CL: return FullRange ? nullptr : &libyuv::kYuv2020Constants;
+    case AVCOL_SPC_UNSPECIFIED:
+    case AVCOL_SPC_BT470BG:
+    case AVCOL_SPC_SMPTE170M: return FullRange ? &libyuv::kYuvJPEGConstants : &libyuv::kYuvI601Constants;
+    default: return nullptr;
   }
 }
 
@@ -231,21 +246,23 @@ bool PictureConverter::Convert(const AVFrame* Frame, int Rotation, std::int32_t 
   const bool Turned = Rotation % 180 != 0;
   const int ScaledWidth = Turned ? Height : Width;
   const int ScaledHeight = Turned ? Width : Height;
-  Scaler_.reset(sws_getCachedContext(Scaler_.release(), Frame->width, Frame->height,
-                                     static_cast<AVPixelFormat>(Frame->format), ScaledWidth, ScaledHeight,
-                                     AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr));
-  if (!Scaler_) return false;
-  const bool FullRange = Frame->color_range == AVCOL_RANGE_JPEG || IsFullRangeFormat(Frame->format);
-  const int* Coefficients = sws_getCoefficients(ScalerColourSpace(Frame->colorspace));
-  sws_setColorspaceDetails(Scaler_.get(), Coefficients, FullRange ? 1 : 0, sws_getCoefficients(SWS_CS_DEFAULT), 1,
-                           0, 1 << 16, 1 << 16);
 
   const std::size_t Count = static_cast<std::size_t>(Width) * static_cast<std::size_t>(Height);
   std::vector<TColor32>& Target = Rotation == 0 ? Out : Unrotated_;
   Target.resize(Count);
-  std::uint8_t* Planes[4] = {reinterpret_cast<std::uint8_t*>(Target.data()), nullptr, nullptr, nullptr};
-  int Strides[4] = {ScaledWidth * 4, 0, 0, 0};
-  if (sws_scale(Scaler_.get(), Frame->data, Frame->linesize, 0, Frame->height, Planes, Strides) <= 0) return false;
+  if (!ConvertPlanar(Frame, ScaledWidth, ScaledHeight, Target)) {
+    Scaler_.reset(sws_getCachedContext(Scaler_.release(), Frame->width, Frame->height,
+                                       static_cast<AVPixelFormat>(Frame->format), ScaledWidth, ScaledHeight,
+                                       AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr));
+    if (!Scaler_) return false;
+    const bool FullRange = Frame->color_range == AVCOL_RANGE_JPEG || IsFullRangeFormat(Frame->format);
+    const int* Coefficients = sws_getCoefficients(ScalerColourSpace(Frame->colorspace));
+    sws_setColorspaceDetails(Scaler_.get(), Coefficients, FullRange ? 1 : 0, sws_getCoefficients(SWS_CS_DEFAULT),
+                             1, 0, 1 << 16, 1 << 16);
+    std::uint8_t* Planes[4] = {reinterpret_cast<std::uint8_t*>(Target.data()), nullptr, nullptr, nullptr};
+    int Strides[4] = {ScaledWidth * 4, 0, 0, 0};
+    if (sws_scale(Scaler_.get(), Frame->data, Frame->linesize, 0, Frame->height, Planes, Strides) <= 0) return false;
+  }
   if (Rotation == 0) return true;
   Out.resize(Count);
   const libyuv::RotationMode Mode =
@@ -253,6 +270,38 @@ bool PictureConverter::Convert(const AVFrame* Frame, int Rotation, std::int32_t 
   return libyuv::ARGBRotate(reinterpret_cast<const std::uint8_t*>(Unrotated_.data()), ScaledWidth * 4,
                             reinterpret_cast<std::uint8_t*>(Out.data()), Width * 4, ScaledWidth, ScaledHeight,
                             Mode) == 0;
+}
+
+bool PictureConverter::ConvertPlanar(const AVFrame* Frame, int Width, int Height, std::vector<TColor32>& Out) {
+  // The common case, 8-bit 4:2:0 with a matrix libyuv knows, is converted
+  // (and scaled) by libyuv: several times faster than libswscale.
+  if (Frame->format != AV_PIX_FMT_YUV420P && Frame->format != AV_PIX_FMT_YUVJ420P) return false;
+  const bool FullRange = Frame->color_range == AVCOL_RANGE_JPEG || Frame->format == AV_PIX_FMT_YUVJ420P;
+  const libyuv::YuvConstants* Matrix = YuvMatrix(Frame, FullRange);
+  if (!Matrix) return false;
+  const std::uint8_t* Y = Frame->data[0];
+  const std::uint8_t* U = Frame->data[1];
+  const std::uint8_t* V = Frame->data[2];
+  int StrideY = Frame->linesize[0], StrideU = Frame->linesize[1], StrideV = Frame->linesize[2];
+  if (Frame->width != Width || Frame->height != Height) {
+    const int HalfWidth = (Width + 1) / 2, HalfHeight = (Height + 1) / 2;
+    Scaled_.resize(static_cast<std::size_t>(Width) * Height + 2 * static_cast<std::size_t>(HalfWidth) * HalfHeight);
+    std::uint8_t* SY = Scaled_.data();
+    std::uint8_t* SU = SY + static_cast<std::ptrdiff_t>(Width) * Height;
+    std::uint8_t* SV = SU + static_cast<std::ptrdiff_t>(HalfWidth) * HalfHeight;
+    if (libyuv::I420Scale(Y, StrideY, U, StrideU, V, StrideV, Frame->width, Frame->height, SY, Width, SU, HalfWidth,
+                          SV, HalfWidth, Width, Height, libyuv::kFilterBilinear) != 0)
+      return false;
+    Y = SY;
+    U = SU;
+    V = SV;
+    StrideY = Width;
+    StrideU = StrideV = HalfWidth;
+  }
+  if (libyuv::I420ToARGBMatrix(Y, StrideY, U, StrideU, V, StrideV, reinterpret_cast<std::uint8_t*>(Out.data()),
+                               Width * 4, Matrix, Width, Height) != 0)
+    return false;
+  return true;
 }
 
 SoundConverter::SoundConverter(int Rate, int Channels) : Rate_(Rate), Channels_(std::clamp(Channels, 1, 8)) {}

@@ -99,8 +99,10 @@ private:
   double FrameDurationMs_ = 40;
 };
 
-// Converts decoded pictures to BGRA pixels of a given shown size, stretched,
-// with the colour matrix and range the frame declares, turned by Rotation.
+// Converts decoded pictures to BGRA pixels of a given shown size, stretched
+// (bilinear), with the colour matrix and range the frame declares, turned by
+// Rotation. 8-bit 4:2:0 goes through libyuv, every other format through
+// libswscale.
 class PictureConverter {
 public:
   PictureConverter();
@@ -113,8 +115,11 @@ public:
                std::vector<TColor32>& Out);
 
 private:
+  bool ConvertPlanar(const AVFrame* Frame, int Width, int Height, std::vector<TColor32>& Out);
+
   std::unique_ptr<SwsContext, ScalerFree> Scaler_;
   std::vector<TColor32> Unrotated_;
+  std::vector<std::uint8_t> Scaled_;
 };
 
 // Resamples decoded sound to interleaved 16-bit samples at Rate with
