@@ -94,10 +94,10 @@ public:
   // Export copy (DavazozavPluginExport.cpp): copies the media this object
   // plays into TargetFolder/MediaSubfolder and the program data files it
   // needs into TargetFolder/ProgramSubfolder, creating those folders when a
-  // file goes there. A medium whose name is taken by a different file goes
-  // under the next numbered name (pic0001.jpg) and the object is re-pointed
-  // to it (FileCopiedAs); an identical copy already there is not copied
-  // again. Answers the stored names (media) and bare names (program data)
+  // file goes there. A medium whose name is taken by a different file (also
+  // one whose name differs only in case) goes under the next numbered name
+  // (pic0001.jpg) and the object is re-pointed to it (FileCopiedAs); an
+  // identical copy already there is not copied again. Answers the stored names (media) and bare names (program data)
   // that could not be found or copied; empty when every copy succeeded.
   // Reserved is ignored; Progress hears each copy (CopyFileWithProgress).
   virtual std::vector<std::string> CollectFiles(const std::string& TargetFolder, const std::string& MediaSubfolder,

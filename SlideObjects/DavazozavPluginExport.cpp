@@ -42,16 +42,24 @@ std::vector<std::string> TDavazozavPlugin::CollectFiles(const std::string& Targe
       continue;
     }
     std::string Target = MediaFolder + platform::Cp1252ToUtf8(StoredFileNamePart(Name));
-    if (FileExistsNotFolder(Target)) {
-      if (SameFile(Source, Target, false)) continue;
+    // A name counts as taken also when it differs only in case, so that the
+    // exported folder stays whole on a disk that ignores case.
+    std::string Taken = FileNameTakenIgnoringCase(Target);
+    if (!Taken.empty()) {
+      if (SameFile(Source, Taken, false)) {
+        if (Taken != Target) FileCopiedAs(Name, platform::Utf8ToCp1252(StoredFileNamePart(Taken)));
+        continue;
+      }
       bool Identical = false;
       do {
         Target = NextNumberedFileName(Target, 0);
-        if (SameFile(Source, Target, true)) {
+        Taken = FileNameTakenIgnoringCase(Target);
+        if (!Taken.empty() && SameFile(Source, Taken, true)) {
           Identical = true;
+          Target = Taken;
           break;
         }
-      } while (FileExistsNotFolder(Target));
+      } while (!Taken.empty());
       FileCopiedAs(Name, platform::Utf8ToCp1252(StoredFileNamePart(Target)));
       if (Identical) continue;
     }

@@ -239,6 +239,24 @@ MediaLocation LocateMediaFile(std::string_view StoredName) {
 
 std::string ResolveMediaFile(std::string_view StoredName) { return LocateMediaFile(StoredName).Path; }
 
+std::string FileNameTakenIgnoringCase(const std::string& Name) {
+  if (ExistsAsFile(Name)) return Name;
+  const std::size_t Slash = Name.find_last_of('/');
+  const std::string Folder = Slash == std::string::npos ? std::string() : Name.substr(0, Slash + 1);
+  std::string Wanted;
+  if (!platform::TryUtf8ToCp1252(Name.substr(Folder.size()), Wanted)) return {};
+  Wanted = platform::FoldCaseCp1252(Wanted);
+  std::vector<std::string> Names = EntryNames(Folder);
+  std::sort(Names.begin(), Names.end());
+  for (const std::string& Entry : Names) {
+    std::string Entry1252;
+    if (platform::TryUtf8ToCp1252(Entry, Entry1252) && platform::FoldCaseCp1252(Entry1252) == Wanted &&
+        ExistsAsFile(Folder + Entry))
+      return Folder + Entry;
+  }
+  return {};
+}
+
 std::string DescribeMediaLocation(const MediaLocation& Location) {
   std::string Text;
   switch (Location.Origin) {

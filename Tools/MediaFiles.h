@@ -81,6 +81,12 @@ MediaLocation LocateMediaFile(std::string_view StoredName);
 // LocateMediaFile(StoredName).Path: the file, or "" when the medium is missing.
 std::string ResolveMediaFile(std::string_view StoredName);
 
+// The file that takes up Name on a file system that ignores case (a Windows
+// disk, a USB stick): Name itself when it is a file, else the first file
+// (by name) in Name's folder whose name equals Name's ignoring case
+// (Windows-1252 case folding); "" when there is none.
+std::string FileNameTakenIgnoringCase(const std::string& Name);
+
 // A few words on how Location was found ("below the show's folder as
 // Bilder/Foto.JPG, case differs"), for reports.
 std::string DescribeMediaLocation(const MediaLocation& Location);

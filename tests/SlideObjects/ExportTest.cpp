@@ -98,12 +98,13 @@ TEST_F(Export, ADifferentFileOfTheSameNameGetsTheNextNumberedName) {
   EXPECT_EQ(ReadAll(Out.Path() + "Medien/pic.jpg"), "another picture");
   EXPECT_EQ(ReadAll(Out.Path() + "Medien/pic0001.jpg"), "new picture");
 
-  // A third object with the same name finds its identical numbered copy:
-  // re-pointed to it, nothing copied.
+  // Another object with the name in other case: names that differ only in
+  // case are taken too (the folder may go to a disk that ignores case); it
+  // finds its identical numbered copy, is re-pointed to it, nothing copied.
   TMediaUser Same;
-  Same.Media = {"D:\\pic.jpg"};
+  Same.Media = {"D:\\PIC.JPG"};
   EXPECT_TRUE(Same.CollectFiles(Out.Path(), "Medien", "", nullptr, nullptr).empty());
-  EXPECT_EQ(Same.CopiedAs, (std::vector<std::pair<std::string, std::string>>{{"D:\\pic.jpg", "pic0001.jpg"}}));
+  EXPECT_EQ(Same.CopiedAs, (std::vector<std::pair<std::string, std::string>>{{"D:\\PIC.JPG", "pic0001.jpg"}}));
   EXPECT_EQ(Entries(Out.Path() + "Medien"), (std::vector<std::string>{"pic.jpg", "pic0001.jpg"}));
 }
 
