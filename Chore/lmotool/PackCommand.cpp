@@ -233,6 +233,7 @@ private:
       }
 
     std::set<std::string> ProgramFailures;
+    int FailedCopies = 0;
     for (std::size_t S = 0; S < Slides.Slides.size(); ++S) {
       TSlide& Slide = *Slides.Slides[S];
       for (std::int32_t O = 0; O < Slide.Objects.Count(); ++O) {
@@ -254,12 +255,15 @@ private:
           }
           if (!IsMedium) {
             ProgramFailures.insert(Name);
+            ++FailedCopies;  // tried, also when the program's own file is missing
             continue;
           }
           MediaFailed = true;
+          const bool Found = !ResolveMediaFile(Name).empty();
+          FailedCopies += Found ? 1 : 0;  // a medium not found was not tried
           Reports_.push_back("not packed: slide " + std::to_string(S + 1) + " object " + std::to_string(O + 1) + ": " +
                              platform::Cp1252ToUtf8(Name) +
-                             (ResolveMediaFile(Name).empty() ? " (not found)" : " (could not be copied)"));
+                             (Found ? " (could not be copied)" : " (not found)"));
         }
         if (!Originals.empty() && !MediaFailed) Obj.MoveFilesTo(platform::Utf8ToCp1252(MediaFolder_) + "\\");
       }
@@ -268,7 +272,7 @@ private:
     for (const std::string& Name : ProgramFailures)
       Reports_.push_back("not packed: program data file " + Name + " (not found in " + GetProgramDataFolder() +
                          " or could not be copied)");
-    std::cout << "copied " << Meter.Copies() << " file(s) into " << OutDir_ << "\n";
+    std::cout << "copied " << Meter.Copies() - FailedCopies << " file(s) into " << OutDir_ << "\n";
     for (const std::string& Line : Reports_) std::cout << Line << "\n";
     if (!Reports_.empty()) Status = ExitProblems;
   }
