@@ -129,7 +129,7 @@ public:
         "Stored media names become relative Windows names (Medien\\foto.jpg). A different file of the same name "
         "already in the media folder is kept, and the copy gets a numbered name (foto0001.jpg). Program data files "
         "(mask pictures, the typewriter sound) go to OUTDIR/Data.\n"
-        "Exit status: 0 packed; 1 packed, but media could not be found or copied (listed); 2 nothing written: "
+        "Exit status: 0 packed; 1 packed, but media could not be found or copied (listed); 2 the show was not written: "
         "the show does not load, OUTDIR is not a folder, or OUTDIR/SHOW exists with other contents.");
     return Sub;
   }
