@@ -67,13 +67,11 @@ void TDavazozavPlugin::LoadFromStream(TCKSStream& Stream) {
   Duration = Stream.ReadCardinal();
 }
 
-void TDavazozavPlugin::CreateOptions(void* Parent) {
+void TDavazozavPlugin::CreateOptions(platform::Control* Parent) {
   // The frame class would be looked up among the registered persistent
   // classes; the player registers none, so there is never a frame to create.
   (void)Parent;
 }
-
-void TDavazozavPlugin::FreeOptions(void* Parent) { (void)Parent; }
 
 void TDavazozavPlugin::Start(PlayerWindow* Form) {
   // Releases what an earlier run may still hold.

@@ -12,6 +12,7 @@
 
 #include "PluginEngine/Plugins.h"
 #include "Platform/Core/Types.h"
+#include "Tools/FileCopy.h"
 #include "Tools/FileNames.h"
 
 class TCKSStream;
@@ -19,6 +20,7 @@ class TDavazozavPlugin;
 class PlayerWindow;
 namespace platform {
 class Canvas;
+class Control;
 }
 
 // Mouse buttons and held modifier keys as the window events deliver them.
@@ -76,8 +78,9 @@ public:
   virtual std::string DisplayName() const { return {}; }
   // Options frames belong to the authoring program; none is registered in
   // the player, so nothing is ever created.
-  virtual void CreateOptions(void* Parent);
-  virtual void FreeOptions(void* Parent);
+  virtual void CreateOptions(platform::Control* Parent);
+  // Frees every control Parent owns, last first (DavazozavPluginExport.cpp).
+  virtual void FreeOptions(platform::Control* Parent);
   virtual void ReleaseResources() {}
   virtual std::vector<std::string> UsedFilenames() const { return {}; }
   virtual std::vector<std::string> UsedProgramFilenames() const { return {}; }
@@ -87,6 +90,22 @@ public:
     (void)NewName;
   }
   virtual std::string InsertCaption() const { return {}; }
+
+  // Export copy (DavazozavPluginExport.cpp): copies the media this object
+  // plays into TargetFolder/MediaSubfolder and the program data files it
+  // needs into TargetFolder/ProgramSubfolder, creating those folders when a
+  // file goes there. A medium whose name is taken by a different file (also
+  // one whose name differs only in case) goes under the next numbered name
+  // (pic0001.jpg) and the object is re-pointed to it (FileCopiedAs); an
+  // identical copy already there is not copied again. Answers the stored names (media) and bare names (program data)
+  // that could not be found or copied; empty when every copy succeeded.
+  // Reserved is ignored; Progress hears each copy (CopyFileWithProgress).
+  virtual std::vector<std::string> CollectFiles(const std::string& TargetFolder, const std::string& MediaSubfolder,
+                                                const std::string& ProgramSubfolder, void* Reserved,
+                                                const TCopyProgress& Progress);
+  // Puts this object, as an object copy record (ObjectCopyRecord), on the
+  // desktop clipboard. Throws platform::ClipboardError.
+  virtual void CopyToClipboard();
 
   // Lifecycle, called by the slide on its current object only.
   virtual void Start(PlayerWindow* Form);
@@ -136,6 +155,27 @@ class TDavazozavInvisiblePlugin : public TDavazozavPlugin {
 class EInvalidCast : public std::runtime_error {
 public:
   EInvalidCast() : std::runtime_error("Ung\xC3\xBCltige Typumwandlung") {}
+};
+
+// The object copy record: a container (file type 1793, user value 256) with
+// one chunk of type 2 holding the object's class name and its payload.
+inline constexpr std::int32_t ObjectCopyFileType = 1793;
+inline constexpr std::int32_t ObjectCopyUserValue = 256;
+inline constexpr std::int32_t ObjectCopyChunkType = 2;
+// The clipboard's name for the record: the MIME type, and the name the
+// format is registered under.
+inline constexpr const char* ObjectCopyMimeType = "application/x-lumora-object";
+inline constexpr const char* ObjectCopyFormatName = "DavazozavPlugin";
+
+std::vector<std::uint8_t> ObjectCopyRecord(TDavazozavPlugin& Obj);
+// The object a copy record holds. Throws ECKSError for a damaged container
+// and EObjectCopyRecordError for a container that is not a copy record or
+// names no registered slide object class.
+std::unique_ptr<TDavazozavPlugin> ObjectFromCopyRecord(const std::vector<std::uint8_t>& Record);
+
+class EObjectCopyRecordError : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
 };
 
 // Creates an instance of a slide object class found in the registry; a class

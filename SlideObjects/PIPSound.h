@@ -54,5 +54,5 @@ class TPIPSoundWizardSound : public TPIPSound {
   LMO_PLUGIN_WITH_CLASS(TPIPSoundWizardSound, TPIPSound, TPIPSoundWizardSoundClass)
 public:
   ~TPIPSoundWizardSound() override;
-  void CreateOptions(void* Parent) override { (void)Parent; }
+  void CreateOptions(platform::Control* Parent) override { (void)Parent; }
 };

@@ -2,6 +2,7 @@
 
 #include "CKS/CKSStreamWinTypes.h"
 #include "CKS/Streams.h"
+#include "Platform/Core/AtomicFile.h"
 #include "Slides/Slides.h"
 
 void SavePresentationToStream(const TSlides& Slides, TStream& Stream) {
@@ -24,7 +25,10 @@ void SavePresentationToStream(const TSlides& Slides, TStream& Stream) {
   Writer.Close();
 }
 
-void SavePresentationToFile(const TSlides& Slides, const std::string& FileName) {
-  TFileStream File(FileName, fmCreate);
-  SavePresentationToStream(Slides, File);
+void SavePresentationToFile(const TSlides& Slides, const std::string& FileName, platform::ExistingTarget Existing) {
+  TMemoryStream Memory;
+  SavePresentationToStream(Slides, Memory);
+  const auto& Bytes = Memory.Bytes();
+  platform::WriteFileAtomically(FileName, std::string_view(reinterpret_cast<const char*>(Bytes.data()), Bytes.size()),
+                                Existing);
 }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "Platform/Core/AtomicFile.h"
 #include "Platform/Core/Cp1252.h"
 #include "Platform/Core/Hooks.h"
 #include "Tools/FileNames.h"
@@ -30,12 +31,6 @@ public:
   FileHandle& operator=(const FileHandle&) = delete;
   int Get() const { return Fd_; }
   bool Valid() const { return Fd_ >= 0; }
-  // Closes now and reports whether the close succeeded (write-back errors).
-  bool Close() {
-    const int Fd = Fd_;
-    Fd_ = -1;
-    return Fd < 0 || ::close(Fd) == 0;
-  }
 
 private:
   int Fd_;
@@ -62,17 +57,6 @@ ssize_t ReadFully(int Fd, char* Buffer, std::size_t Count) {
   return static_cast<ssize_t>(Done);
 }
 
-bool WriteFully(int Fd, const char* Buffer, std::size_t Count) {
-  std::size_t Done = 0;
-  while (Done < Count) {
-    const ssize_t N = ::write(Fd, Buffer + Done, Count - Done);
-    if (N < 0 && errno == EINTR) continue;
-    if (N <= 0) return false;
-    Done += static_cast<std::size_t>(N);
-  }
-  return true;
-}
-
 bool SameContents(const std::string& A, const std::string& B, std::int64_t LengthOfA) {
   FileHandle FA(::open(A.c_str(), O_RDONLY | O_CLOEXEC));
   FileHandle FB(::open(B.c_str(), O_RDONLY | O_CLOEXEC));
@@ -94,6 +78,34 @@ void Report(const TCopyProgress& Progress, std::int32_t Percent) {
   try {
     Progress(Percent);
   } catch (...) {
+  }
+}
+
+// Copies the open Source into a temporary file beside TargetName and puts it
+// in place only when everything was written and flushed, so a failed copy
+// (a full disk, a read error) never leaves a partial file under the final
+// name, and an existing target stays as it was until the copy is complete.
+bool CopyInto(int Source, const struct stat& Info, const std::string& TargetName, const TCopyProgress& Progress) {
+  try {
+    platform::AtomicFileWriter Out(TargetName, 0600);
+    const std::int64_t Size = Info.st_size;
+    std::vector<char> Buffer(BlockSize);
+    std::int64_t Copied = 0;
+    while (Copied < Size) {
+      const std::size_t Want = static_cast<std::size_t>(std::min<std::int64_t>(Size - Copied, BlockSize));
+      if (ReadFully(Source, Buffer.data(), Want) != static_cast<ssize_t>(Want) || !Out.Write(Buffer.data(), Want))
+        return false;
+      Copied += static_cast<std::int64_t>(Want);
+      Report(Progress, static_cast<std::int32_t>(std::nearbyint(double(Copied) / double(Size) * 100.0)));
+      platform::ProcessMessages();
+    }
+    const struct timespec Times[2] = {{0, UTIME_OMIT}, Info.st_mtim};
+    if (::futimens(Out.Descriptor(), Times) != 0 || ::fchmod(Out.Descriptor(), Info.st_mode & 07777) != 0)
+      return false;
+    Out.Commit(platform::ExistingTarget::Replace);
+    return true;
+  } catch (const platform::AtomicFileError&) {
+    return false;
   }
 }
 
@@ -163,32 +175,10 @@ bool CopyFileWithProgress(std::string_view Source, std::string_view Target, cons
     struct stat TargetInfo {};
     if (In.Valid() && ::fstat(In.Get(), &Info) == 0 && !S_ISDIR(Info.st_mode)) {
       if (::stat(TargetName.c_str(), &TargetInfo) == 0 && SameInode(Info, TargetInfo)) {
-        // Truncating Target would destroy Source.
+        // Two names of one file: nothing to copy.
         Ok = true;
       } else {
-        FileHandle Out(::open(TargetName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-        if (Out.Valid()) {
-          Ok = true;
-          const std::int64_t Size = Info.st_size;
-          std::vector<char> Buffer(BlockSize);
-          std::int64_t Copied = 0;
-          while (Ok && Copied < Size) {
-            const std::size_t Want = static_cast<std::size_t>(std::min<std::int64_t>(Size - Copied, BlockSize));
-            Ok = ReadFully(In.Get(), Buffer.data(), Want) == static_cast<ssize_t>(Want) &&
-                 WriteFully(Out.Get(), Buffer.data(), Want);
-            if (!Ok) break;
-            Copied += static_cast<std::int64_t>(Want);
-            Report(Progress, static_cast<std::int32_t>(std::nearbyint(double(Copied) / double(Size) * 100.0)));
-            platform::ProcessMessages();
-          }
-          if (Ok) {
-            const struct timespec Times[2] = {{0, UTIME_OMIT}, Info.st_mtim};
-            Ok = ::futimens(Out.Get(), Times) == 0;
-          }
-          Ok = Out.Close() && Ok;
-          if (Ok) Ok = ::chmod(TargetName.c_str(), Info.st_mode & 07777) == 0;
-          if (!Ok) ::unlink(TargetName.c_str());
-        }
+        Ok = CopyInto(In.Get(), Info, TargetName, Progress);
       }
     }
   }

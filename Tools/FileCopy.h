@@ -29,8 +29,10 @@ using TCopyProgress = std::function<void(std::int32_t Percent)>;
 // modification time and permission bits. Progress (may be empty) hears 0
 // first, then the rounded percentage after each block of 65535 bytes (halves
 // to even), and -1 last; its exceptions are ignored. The user interface
-// processes messages after each block. Answers false on any failure; a
-// partly written Target is removed, a Target that could not be created is
-// left as it was. Source and Target naming the same file (the same text, or
-// the same device and inode) answer true without touching it.
+// processes messages after each block. The copy is written to a temporary
+// file beside Target and renamed to Target once complete and flushed, so
+// Target never holds a partial copy. Answers false on any failure; the
+// temporary file is then removed and an existing Target is left as it was.
+// Source and Target naming the same file (the same text, or the same device
+// and inode) answer true without touching it.
 bool CopyFileWithProgress(std::string_view Source, std::string_view Target, const TCopyProgress& Progress);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <system_error>
 #include <vector>
 
@@ -114,31 +115,156 @@ bool FileExistsNotFolder(std::string_view Name) {
   return Matches.size() > 1 && KindOf(Folder + Matches[1]) == EntryKind::File;
 }
 
-std::string ResolveMediaFile(std::string_view StoredName) {
-  try {
-    if (StoredName.empty() || HasNul(StoredName)) return {};
-    const std::string Name = platform::Cp1252ToUtf8(StoredName);
-    if (ExistsAsFile(Name)) return Name;
-    if (PresentationFolder.empty()) return {};
+namespace {
 
-    const std::string FilePart = StoredFileNamePart(StoredName);
-    if (FilePart.empty()) return {};
-    const std::string Candidate = PresentationFolder + platform::Cp1252ToUtf8(FilePart);
-    if (ExistsAsFile(Candidate)) return Candidate;
+bool IsDriveQualified(std::string_view Name) {
+  return Name.size() >= 2 && Name[1] == ':' &&
+         ((Name[0] >= 'A' && Name[0] <= 'Z') || (Name[0] >= 'a' && Name[0] <= 'z'));
+}
 
-    // Files copied from Windows often differ in case from the stored name.
-    const std::string Wanted = platform::FoldCaseCp1252(FilePart);
+// One folder or file name of a stored path, in both encodings.
+struct Component {
+  std::string Cp1252;
+  std::string Utf8;
+};
+
+// The folder and file names of a stored path: split at '\' and '/', without
+// empty names, "." and a leading drive ("C:").
+std::vector<Component> SplitStoredName(std::string_view StoredName) {
+  std::string_view Rest = StoredName;
+  if (IsDriveQualified(Rest)) Rest.remove_prefix(2);
+  std::vector<Component> Parts;
+  while (!Rest.empty()) {
+    const std::size_t Cut = Rest.find_first_of("\\/");
+    const std::string_view Part = Rest.substr(0, Cut);
+    if (!Part.empty() && Part != ".") Parts.push_back({std::string(Part), platform::Cp1252ToUtf8(Part)});
+    if (Cut == std::string_view::npos) break;
+    Rest.remove_prefix(Cut + 1);
+  }
+  return Parts;
+}
+
+// Looks relative paths up below one folder, reading each folder's entries
+// at most once.
+class FolderSearch {
+public:
+  explicit FolderSearch(std::string Root) : Root_(std::move(Root)) {}
+
+  // The path below the root that names an existing file for Parts: per
+  // name the exact one, else the one entry of the right kind (folder on the
+  // way, file at the end) equal to it ignoring case. Sets CaseDiffers when a
+  // name was matched ignoring case; "" when there is no such file.
+  std::string Find(const std::vector<Component>& Parts, std::size_t First, bool& CaseDiffers) {
+    std::string Relative;
+    CaseDiffers = false;
+    for (std::size_t I = First; I < Parts.size(); ++I) {
+      const EntryKind Wanted = I + 1 == Parts.size() ? EntryKind::File : EntryKind::Folder;
+      const std::string Exact = Relative + Parts[I].Utf8;
+      if (KindOf(Root_ + Exact) == Wanted) {
+        Relative = Exact;
+      } else {
+        const std::string Match = UniqueCaseInsensitiveMatch(Relative, Parts[I].Cp1252, Wanted);
+        if (Match.empty()) return {};
+        Relative += Match;
+        CaseDiffers = true;
+      }
+      if (Wanted == EntryKind::Folder) Relative += '/';
+    }
+    return Relative;
+  }
+
+private:
+  std::string UniqueCaseInsensitiveMatch(const std::string& Folder, const std::string& Name1252, EntryKind Wanted) {
+    const std::string Key = platform::FoldCaseCp1252(Name1252);
+    auto Cached = Entries_.find(Folder);
+    if (Cached == Entries_.end()) Cached = Entries_.emplace(Folder, EntryNames(Root_ + Folder)).first;
     std::string Found;
-    for (const std::string& Entry : EntryNames(PresentationFolder)) {
+    for (const std::string& Entry : Cached->second) {
       std::string Entry1252;
-      if (!platform::TryUtf8ToCp1252(Entry, Entry1252) || platform::FoldCaseCp1252(Entry1252) != Wanted)
-        continue;
-      if (!ExistsAsFile(PresentationFolder + Entry)) continue;
+      if (!platform::TryUtf8ToCp1252(Entry, Entry1252) || platform::FoldCaseCp1252(Entry1252) != Key) continue;
+      if (KindOf(Root_ + Folder + Entry) != Wanted) continue;
       if (!Found.empty()) return {};  // more than one: no guess
-      Found = PresentationFolder + Entry;
+      Found = Entry;
     }
     return Found;
-  } catch (...) {
-    return {};
   }
+
+  std::string Root_;
+  std::map<std::string, std::vector<std::string>> Entries_;
+};
+
+}  // namespace
+
+MediaLocation LocateMediaFile(std::string_view StoredName) {
+  MediaLocation Result;
+  try {
+    if (StoredName.empty() || HasNul(StoredName)) return Result;
+    // A drive letter or a network share names nothing on this machine; read
+    // relative to the current folder it would find unrelated files.
+    const bool WindowsAbsolute = IsDriveQualified(StoredName) || StoredName.substr(0, 2) == "\\\\";
+    std::string AsStored = platform::Cp1252ToUtf8(StoredName);
+    std::replace(AsStored.begin(), AsStored.end(), '\\', '/');
+    if (!WindowsAbsolute && ExistsAsFile(AsStored)) {
+      Result.Path = AsStored;
+      Result.Origin = MediaOrigin::AsStored;
+      return Result;
+    }
+    if (PresentationFolder.empty()) return Result;
+
+    const std::vector<Component> Parts = SplitStoredName(StoredName);
+    // Only the names after the last ".." are searched, so that the search
+    // never leaves the presentation folder's tree.
+    std::size_t First = 0;
+    for (std::size_t I = 0; I < Parts.size(); ++I)
+      if (Parts[I].Cp1252 == "..") First = I + 1;
+    if (First >= Parts.size()) return Result;
+    const bool Relative = !WindowsAbsolute && StoredName.front() != '\\' && StoredName.front() != '/' && First == 0;
+
+    FolderSearch Search(PresentationFolder);
+    for (std::size_t Start = First; Start < Parts.size(); ++Start) {
+      bool CaseDiffers = false;
+      const std::string Found = Search.Find(Parts, Start, CaseDiffers);
+      if (Found.empty()) continue;
+      Result.Path = PresentationFolder + Found;
+      Result.RelativeName = Found;
+      Result.Origin = Relative && Start == 0 ? MediaOrigin::BelowPresentationFolder : MediaOrigin::TrailingPart;
+      Result.CaseDiffers = CaseDiffers;
+      return Result;
+    }
+    return Result;
+  } catch (...) {
+    return MediaLocation{};
+  }
+}
+
+std::string ResolveMediaFile(std::string_view StoredName) { return LocateMediaFile(StoredName).Path; }
+
+std::string FileNameTakenIgnoringCase(const std::string& Name) {
+  if (ExistsAsFile(Name)) return Name;
+  const std::size_t Slash = Name.find_last_of('/');
+  const std::string Folder = Slash == std::string::npos ? std::string() : Name.substr(0, Slash + 1);
+  std::string Wanted;
+  if (!platform::TryUtf8ToCp1252(Name.substr(Folder.size()), Wanted)) return {};
+  Wanted = platform::FoldCaseCp1252(Wanted);
+  std::vector<std::string> Names = EntryNames(Folder);
+  std::sort(Names.begin(), Names.end());
+  for (const std::string& Entry : Names) {
+    std::string Entry1252;
+    if (platform::TryUtf8ToCp1252(Entry, Entry1252) && platform::FoldCaseCp1252(Entry1252) == Wanted &&
+        ExistsAsFile(Folder + Entry))
+      return Folder + Entry;
+  }
+  return {};
+}
+
+std::string DescribeMediaLocation(const MediaLocation& Location) {
+  std::string Text;
+  switch (Location.Origin) {
+    case MediaOrigin::Missing: return "missing";
+    case MediaOrigin::AsStored: Text = "at the stored name"; break;
+    case MediaOrigin::BelowPresentationFolder: Text = "at the stored relative name below the show's folder"; break;
+    case MediaOrigin::TrailingPart: Text = "below the show's folder as " + Location.RelativeName; break;
+  }
+  if (Location.CaseDiffers) Text += ", case differs";
+  return Text;
 }

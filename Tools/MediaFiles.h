@@ -6,6 +6,7 @@
 // returned from the file system here are UTF-8 paths of this machine. Stored
 // media names are Windows-1252 text as read from the file; ResolveMediaFile
 // converts them.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -42,13 +43,50 @@ void SetPresentationFolder(std::string_view FileName);
 // False when nothing matches, for the empty name, and for names with a NUL.
 bool FileExistsNotFolder(std::string_view Name);
 
-// The file on this machine for a stored media name, or "" when the medium is
-// missing (never an error):
-//  1. the stored name converted to UTF-8, if a file (not a folder) of that
-//     name exists; otherwise, when PresentationFolder is set,
-//  2. PresentationFolder + the stored name's file name part, if it exists;
-//  3. otherwise the one file in PresentationFolder whose name equals that file
-//     name ignoring case (Windows-1252 case folding), when exactly one does.
-// Stored names are taken literally: wildcard characters and backslashes are
-// ordinary characters of the name here, and a name holding a NUL is missing.
+// How a stored media name was found on this machine.
+enum class MediaOrigin : std::uint8_t {
+  Missing,
+  AsStored,                 // the stored name itself
+  BelowPresentationFolder,  // a relative stored name, below PresentationFolder
+  TrailingPart,             // the stored path's last folders and file name, below PresentationFolder
+};
+
+struct MediaLocation {
+  std::string Path;          // UTF-8; "" when missing
+  MediaOrigin Origin = MediaOrigin::Missing;
+  std::string RelativeName;  // below PresentationFolder as found on disk ('/' separated)
+  bool CaseDiffers = false;  // a folder or file name was matched ignoring case
+};
+
+// Finds the file on this machine for a stored media name (never an error).
+// Stored names are Windows paths; '\' and '/' both separate folders. The
+// first of these that names a file (not a folder) wins:
+//  1. the stored name itself, converted to UTF-8 (absolute, or relative to
+//     the current folder); names with a drive letter or of a network share
+//     are skipped here, as they name nothing on this machine;
+//  then, when PresentationFolder is set,
+//  2. a relative stored name below PresentationFolder
+//     ("Bilder\foto.jpg" -> Bilder/foto.jpg);
+//  3. the stored path's trailing folders and file name below
+//     PresentationFolder, longest first ("D:\Vortrag\Bilder\Foto.JPG" ->
+//     Vortrag/Bilder/Foto.JPG, Bilder/Foto.JPG, Foto.JPG).
+// In 2 and 3 a folder or file name that does not exist exactly is matched by
+// the one entry of its folder equal to it ignoring case (Windows-1252 case
+// folding); with two or more such entries nothing is guessed. "." is
+// skipped, and only the names after a ".." are used, so nothing outside
+// PresentationFolder's tree is searched except the stored name itself.
+// Wildcard characters are ordinary characters; a name with a NUL is missing.
+MediaLocation LocateMediaFile(std::string_view StoredName);
+
+// LocateMediaFile(StoredName).Path: the file, or "" when the medium is missing.
 std::string ResolveMediaFile(std::string_view StoredName);
+
+// The file that takes up Name on a file system that ignores case (a Windows
+// disk, a USB stick): Name itself when it is a file, else the first file
+// (by name) in Name's folder whose name equals Name's ignoring case
+// (Windows-1252 case folding); "" when there is none.
+std::string FileNameTakenIgnoringCase(const std::string& Name);
+
+// A few words on how Location was found ("below the show's folder as
+// Bilder/Foto.JPG, case differs"), for reports.
+std::string DescribeMediaLocation(const MediaLocation& Location);

@@ -19,6 +19,8 @@ protected:
     int Status = ExitOk;
     for (const auto& M : ListMedia(Slides)) {
       if (!M.ResolvedName.empty()) {
+        std::cout << "medium: slide " << M.Slide << " object " << M.Object << ": " << M.StoredName << " -> "
+                  << M.ResolvedName << "  (" << M.How << ")\n";
         bool Playable = true;
         if (M.Video) {
           const std::string Why = DescribeVideo(M.ResolvedName, Playable);

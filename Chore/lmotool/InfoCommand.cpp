@@ -37,7 +37,7 @@ protected:
       if (M.ResolvedName.empty())
         Out << "  MISSING\n";
       else
-        Out << "  found: " << M.ResolvedName << "\n";
+        Out << "  found: " << M.ResolvedName << "  (" << M.How << ")\n";
       if (M.Video && !M.ResolvedName.empty()) {
         bool Playable = false;
         Out << "    video: " << DescribeVideo(M.ResolvedName, Playable) << "\n";

@@ -30,7 +30,9 @@ std::vector<MediumReference> ListMedia(const TSlides& Slides) {
         M.Slide = S + 1;
         M.Object = O + 1;
         M.StoredName = platform::Cp1252ToUtf8(Name);
-        M.ResolvedName = ResolveMediaFile(Name);
+        const MediaLocation Location = LocateMediaFile(Name);
+        M.ResolvedName = Location.Path;
+        M.How = DescribeMediaLocation(Location);
         M.Video = dynamic_cast<const TPVPVideo*>(Slide.Objects.Objects(O)) != nullptr;
         Result.push_back(M);
       }

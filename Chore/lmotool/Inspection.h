@@ -15,6 +15,7 @@ struct MediumReference {
   std::int32_t Object = 0;  // 1-based
   std::string StoredName;   // UTF-8
   std::string ResolvedName; // UTF-8; empty when missing
+  std::string How;          // how it was found ("below the show's folder as ...")
   bool Video = false;       // the file of a video object
 };
 

@@ -228,6 +228,8 @@ std::unique_ptr<TDavazozavPlugin> ObjectFrom(const json& V, const std::string& W
 
 }  // namespace
 
+ordered_json SlideObjectToJson(TDavazozavPlugin& Obj) { return ObjectToJson(Obj); }
+
 ordered_json PresentationToJson(const TSlides& Slides) {
   ordered_json Document;
   Document["FileType"] = Slides.FileType;

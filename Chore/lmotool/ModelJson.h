@@ -16,7 +16,11 @@ public:
   using std::runtime_error::runtime_error;
 };
 
+class TDavazozavPlugin;
+
 nlohmann::ordered_json PresentationToJson(const TSlides& Slides);
+// One object as PresentationToJson writes it in a slide's object list.
+nlohmann::ordered_json SlideObjectToJson(TDavazozavPlugin& Obj);
 // Fills an empty TSlides from Document; fields left out take the class's
 // default. Throws EModelJsonError.
 void PresentationFromJson(const nlohmann::json& Document, TSlides& Slides);

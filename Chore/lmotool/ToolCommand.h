@@ -30,3 +30,6 @@ std::unique_ptr<ToolCommand> MakeDumpCommand();
 std::unique_ptr<ToolCommand> MakeBuildCommand();
 std::unique_ptr<ToolCommand> MakeRenderCommand();
 std::unique_ptr<ToolCommand> MakeExportCommand();
+std::unique_ptr<ToolCommand> MakePackCommand();
+std::unique_ptr<ToolCommand> MakeCopyCommand();
+std::unique_ptr<ToolCommand> MakePasteCommand();

@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
   // SIGTERM for a quit event that no window of ours ever reads: the commands
   // that run long handle those signals themselves.
   ::setenv("SDL_NO_SIGNAL_HANDLERS", "1", 0);
-  CLI::App App{"lmotool - inspect, check, convert and render presentation files (.lmo)", "lmotool"};
+  CLI::App App{"lmotool - inspect, check, convert, render, export and pack presentation files (.lmo)", "lmotool"};
   App.set_version_flag("--version", std::string("lmotool ") + LMO_VERSION);
   App.require_subcommand(1);
 
@@ -27,6 +27,9 @@ int main(int argc, char** argv) {
   Commands.push_back(MakeBuildCommand());
   Commands.push_back(MakeRenderCommand());
   Commands.push_back(MakeExportCommand());
+  Commands.push_back(MakePackCommand());
+  Commands.push_back(MakeCopyCommand());
+  Commands.push_back(MakePasteCommand());
   std::vector<std::pair<CLI::App*, ToolCommand*>> Chosen;
   for (auto& Command : Commands) Chosen.emplace_back(Command->Add(App), Command.get());
 

@@ -12,12 +12,27 @@ Control::Control(Control* Parent) {
 }
 
 Control::~Control() {
+  FreeOwned();
   if (Form* Window = OwnerForm(); Window && Window != this) Window->Forget(*this);
   for (Control* Child : Children_) Child->Parent_ = nullptr;
   if (Parent_) {
     if (Visible_ && DrawnAboveSurface()) ScreenChanged(ClientRect());
     auto& Siblings = Parent_->Children_;
     Siblings.erase(std::remove(Siblings.begin(), Siblings.end(), this), Siblings.end());
+  }
+}
+
+Control& Control::Own(std::unique_ptr<Control> Component) {
+  Owned_.push_back(std::move(Component));
+  return *Owned_.back();
+}
+
+void Control::FreeOwned() {
+  // Each one is taken out of the list before it is freed, so a destructor
+  // that reaches back to this control sees a consistent list.
+  while (!Owned_.empty()) {
+    std::unique_ptr<Control> Last = std::move(Owned_.back());
+    Owned_.pop_back();
   }
 }
 

@@ -52,6 +52,12 @@ public:
   // Appends this control as the topmost child of NewParent (nullptr detaches).
   void SetParent(Control* NewParent);
   const std::vector<Control*>& Children() const { return Children_; }
+  // Controls this control owns, such as an options frame an editor placed on
+  // it (usually also its children). Owned controls are freed with their
+  // owner, last first, or earlier by FreeOwned.
+  Control& Own(std::unique_ptr<Control> Component);
+  std::size_t OwnedCount() const { return Owned_.size(); }
+  void FreeOwned();
   // The window this control lives in, or nullptr.
   Form* OwnerForm();
   const Form* OwnerForm() const;
@@ -156,6 +162,7 @@ private:
 
   Control* Parent_ = nullptr;
   std::vector<Control*> Children_;
+  std::vector<std::unique_ptr<Control>> Owned_;
   std::int32_t Left_ = 0, Top_ = 0, Width_ = 0, Height_ = 0;
   Align Align_ = Align::None;
   Anchors Anchors_ = AnchorLeft | AnchorTop;

@@ -47,9 +47,11 @@ protected:
     S << In.rdbuf();
     return S.str();
   }
-  RunResult Run(const std::string& Arguments) {
+  // Environment: settings for `env` put before lmotool ("-u DISPLAY PATH=...").
+  RunResult Run(const std::string& Arguments, const std::string& Environment = "") {
     const auto ErrFile = (Dir / "stderr.txt").string();
-    const std::string Command = std::string(LMOTOOL_PATH) + " " + Arguments + " 2>" + ErrFile;
+    const std::string Command = (Environment.empty() ? std::string() : "env " + Environment + " ") +
+                                std::string(LMOTOOL_PATH) + " " + Arguments + " 2>" + ErrFile;
     RunResult R;
     FILE* Pipe = ::popen(Command.c_str(), "r");
     char Buffer[4096];
@@ -216,10 +218,138 @@ TEST_F(Lmotool, DamagedFilesEndWithTheirMessage) {
   EXPECT_EQ(Run("dump " + Dir.string()).Status, 2);
 }
 
+// A show whose media lie in subfolders, are stored as Windows paths in
+// other case, collide in name, and one missing; packed, moved and checked.
+TEST_F(Lmotool, PackCollectsMediaFromSubfoldersIntoAFolderThatPlaysElsewhere) {
+  const auto Src = Dir / "src";
+  for (const char* Folder : {"Bilder/Urlaub", "Andere", "ton"}) std::filesystem::create_directories(Src / Folder);
+  Write("src/Bilder/Urlaub/strand.jpg", Raw("strand"));
+  Write("src/Bilder/foto.jpg", Raw("foto eins"));
+  Write("src/Andere/Foto.JPG", Raw("foto zwei"));
+  const Bytes Show = Container({SlideChunk({
+      Record("TPVPPicture", PicturePayload(0, 1000, "D:\\Vortrag\\BILDER\\urlaub\\Strand.JPG", "", false, 0)),
+      Record("TPVPPicture", PicturePayload(0, 1000, "D:\\Vortrag\\Bilder\\foto.jpg", "", false, 0)),
+      Record("TPVPPicture", PicturePayload(0, 1000, "Andere\\Foto.JPG", "", false, 0)),
+      Record("TPIPSound", SoundPayload(0, 1000, "ton\\Gong.wav")),
+      Record("TPVPText", TextPayload(0, 1000, "Hallo", NoFont(), 0, 0, 0, 0, "TTAPTypeWriter")),
+  })});
+  const auto ShowFile = Write("src/show.lmo", Show);
+  const auto Out = (Dir / "out").string();
+
+  const RunResult First = Run("pack " + ShowFile + " " + Out);
+  EXPECT_EQ(First.Status, 1) << First.Out << First.Err;
+  EXPECT_NE(First.Out.find("slide 1 object 4: ton\\Gong.wav (not found)"), std::string::npos) << First.Out;
+  EXPECT_EQ(Slurp(Out + "/Medien/Strand.JPG"), "strand");
+  EXPECT_EQ(Slurp(Out + "/Medien/foto.jpg"), "foto eins");
+  EXPECT_EQ(Slurp(Out + "/Medien/Foto0001.JPG"), "foto zwei");  // Foto.JPG is taken by foto.jpg, ignoring case
+  EXPECT_TRUE(std::filesystem::exists(Out + "/Data/typewriter.wav"));
+  const json Packed = json::parse(Run("dump " + Out + "/show.lmo").Out);
+  std::vector<std::string> Names;
+  for (const json& O : Packed["Slides"][0]["Objects"])
+    if (O.contains("FileName")) Names.push_back(O["FileName"]);
+  EXPECT_EQ(Names, (std::vector<std::string>{"Medien\\Strand.JPG", "Medien\\foto.jpg", "Medien\\Foto0001.JPG",
+                                             "ton\\Gong.wav"}));
+  EXPECT_EQ(Slurp(ShowFile), std::string(Show.begin(), Show.end()));  // the source is never touched
+
+  // Once the sound is there, the packed show differs: not replaced.
+  Write("src/ton/gong.WAV", Raw("gong"));
+  const std::string Before = Slurp(Out + "/show.lmo");
+  const RunResult Again = Run("pack " + ShowFile + " " + Out);
+  EXPECT_EQ(Again.Status, 2) << Again.Out << Again.Err;
+  EXPECT_NE(Again.Err.find("exists with other contents"), std::string::npos) << Again.Err;
+  EXPECT_EQ(Slurp(Out + "/show.lmo"), Before);
+
+  // Packed complete, moved elsewhere, it checks clean; packing again is a no-op.
+  const auto Complete = (Dir / "complete").string();
+  EXPECT_EQ(Run("pack " + ShowFile + " " + Complete + " --media-folder Bilder").Status, 0);
+  EXPECT_EQ(Run("pack " + ShowFile + " " + Complete + " --media-folder Bilder").Status, 0);
+  const auto Moved = (Dir / "moved").string();
+  std::filesystem::rename(Complete, Moved);
+  const RunResult Check = Run("check " + Moved + "/show.lmo");
+  EXPECT_EQ(Check.Status, 0) << Check.Out << Check.Err;
+  // The copy takes the stored name, whatever the case of the file found.
+  EXPECT_NE(Check.Out.find("Bilder\\Gong.wav -> " + Moved + "/Bilder/Gong.wav"), std::string::npos) << Check.Out;
+}
+
+TEST_F(Lmotool, PackRefusesWhatItCannotWriteSafely) {
+  const auto ShowFile = Write("show.lmo", Container({SlideChunk({Record("TPVPColorRect", ColorRectPayload(0, 0, 0, 0, 1, 1, 0))})}));
+  const auto AFile = WriteText("a-file", "x");
+  const struct {
+    std::string Arguments;
+    const char* Mentions;
+  } Cases[] = {
+      {"pack " + ShowFile + " " + AFile, "is not a folder"},
+      {"pack " + ShowFile + " " + (Dir / "no/such/out").string(), "does not exist"},
+      {"pack " + ShowFile + " " + Dir.string(), "is the show itself"},
+      {"pack " + (Dir / "none.lmo").string() + " " + (Dir / "out").string(), "none.lmo"},
+      {"pack " + AFile + " " + (Dir / "out").string(), "Keine CKS-Datei!"},
+      {"pack " + ShowFile + " " + (Dir / "out").string() + " --media-folder a/b", "--media-folder"},
+  };
+  for (const auto& C : Cases) {
+    const RunResult R = Run(C.Arguments);
+    EXPECT_EQ(R.Status, 2) << C.Arguments;
+    EXPECT_NE(R.Err.find(C.Mentions), std::string::npos) << C.Arguments << ": " << R.Err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(Dir / "no"));
+  EXPECT_FALSE(std::filesystem::exists(Dir / "out" / "show.lmo"));
+}
+
+// The clipboard through a stand-in xclip that keeps what it is given.
+TEST_F(Lmotool, CopyAndPasteAnObjectThroughTheClipboardOrAFile) {
+  std::filesystem::create_directories(Dir / "bin");
+  const auto Helper = WriteText("bin/xclip",
+                                "#!/bin/sh\n"
+                                "echo \"$@\" >> \"$(dirname \"$0\")/args\"\n"
+                                "case \"$*\" in *-i*) cat > \"$(dirname \"$0\")/clip\";; *) cat \"$(dirname \"$0\")/clip\";; esac\n");
+  std::filesystem::permissions(Helper, std::filesystem::perms::owner_all);
+  const std::string X11 = "-u WAYLAND_DISPLAY DISPLAY=:99 PATH=" + (Dir / "bin").string() + ":/usr/bin:/bin";
+  const auto ShowFile = Write("show.lmo", Container({SlideChunk({
+      Record("TPVPPicture", PicturePayload(0, 0, "bild.jpg", "", false, 0)),
+      Record("TPVPColorRect", ColorRectPayload(1, 2500, 0.25, 0.5, 0.75, 1, 0x336699)),
+  })}));
+
+  const RunResult Copy = Run("copy " + ShowFile + " 1 2", X11);
+  ASSERT_EQ(Copy.Status, 0) << Copy.Err;
+  EXPECT_EQ(Slurp((Dir / "bin/args").string()), "-selection clipboard -t application/x-lumora-object -i\n");
+  const std::string Record = Slurp((Dir / "bin/clip").string());
+  EXPECT_EQ(Record, [] {
+    const Bytes B = Container({Chunk(2, Cat({Str("TPVPColorRect"), ColorRectPayload(1, 2500, 0.25, 0.5, 0.75, 1, 0x336699)}))},
+                              1793, 1, 256);
+    return std::string(B.begin(), B.end());
+  }());
+  const auto RecordFile = (Dir / "rect.lmoobj").string();
+  ASSERT_EQ(Run("copy " + ShowFile + " 1 2 --out " + RecordFile).Status, 0);
+  EXPECT_EQ(Slurp(RecordFile), Record);
+
+  const RunResult FromClipboard = Run("paste", X11);
+  ASSERT_EQ(FromClipboard.Status, 0) << FromClipboard.Err;
+  const json Object = json::parse(FromClipboard.Out);
+  EXPECT_EQ(Object["Class"], "TPVPColorRect");
+  EXPECT_EQ(Object["Duration"], 2500);
+  EXPECT_EQ(Object["RectColor"], 0x336699);
+  EXPECT_EQ(json::parse(Run("paste " + RecordFile).Out), Object);
+
+  const struct {
+    std::string Arguments, Environment;
+    const char* Mentions;
+  } Failures[] = {
+      {"copy " + ShowFile + " 1 2", "-u WAYLAND_DISPLAY -u DISPLAY", "neither WAYLAND_DISPLAY nor DISPLAY"},
+      {"copy " + ShowFile + " 1 2", "-u WAYLAND_DISPLAY DISPLAY=:99 PATH=" + (Dir / "nothing").string(), "xclip is not on PATH"},
+      {"copy " + ShowFile + " 2 1", "", "has 1 slide(s)"},
+      {"copy " + ShowFile + " 1 3", "", "has 2 object(s)"},
+      {"paste " + ShowFile, "", "not an object copy record"},
+  };
+  for (const auto& F : Failures) {
+    const RunResult R = Run(F.Arguments, F.Environment);
+    EXPECT_EQ(R.Status, 2) << F.Arguments;
+    EXPECT_NE(R.Err.find(F.Mentions), std::string::npos) << F.Arguments << ": " << R.Err;
+  }
+}
+
 TEST_F(Lmotool, HelpAndVersion) {
   const RunResult Help = Run("--help");
   EXPECT_EQ(Help.Status, 0);
-  for (const char* Sub : {"info", "check", "dump", "build"}) EXPECT_NE(Help.Out.find(Sub), std::string::npos) << Sub;
+  for (const char* Sub : {"info", "check", "dump", "build", "pack", "copy", "paste"}) EXPECT_NE(Help.Out.find(Sub), std::string::npos) << Sub;
   const RunResult Version = Run("--version");
   EXPECT_EQ(Version.Status, 0);
   EXPECT_EQ(Version.Out.rfind("lmotool ", 0), 0u) << Version.Out;

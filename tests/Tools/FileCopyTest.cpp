@@ -1,11 +1,14 @@
 #include "Tools/FileCopy.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -163,4 +166,27 @@ TEST_F(CopyTest, ProgressHandlerErrorsAreIgnored) {
   }));
   EXPECT_EQ(Calls, 3);
   EXPECT_EQ(ReadAll(Dir.Path() + "t.txt"), "abc");
+}
+
+TEST_F(CopyTest, ACopyThatFailsMidwayLeavesNoPartialFile) {
+  // A file size limit makes the disk "full" after the first block.
+  const std::string Source = Dir.File("big.bin", std::string(65535 * 3, 'b'));
+  const std::string Target = Dir.File("big-copy.bin", "previous copy");
+  struct rlimit Saved {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &Saved), 0);
+  const auto PreviousHandler = ::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit Small = Saved;
+  Small.rlim_cur = 100000;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &Small), 0);
+  const bool Copied = CopyFileWithProgress(Source, Target, Record);
+  ::setrlimit(RLIMIT_FSIZE, &Saved);
+  ::signal(SIGXFSZ, PreviousHandler);
+
+  EXPECT_FALSE(Copied);
+  EXPECT_EQ(Reports.back(), -1);
+  EXPECT_EQ(ReadAll(Target), "previous copy");
+  std::vector<std::string> Names;
+  for (const auto& E : fs::directory_iterator(Dir.Path())) Names.push_back(E.path().filename().string());
+  std::sort(Names.begin(), Names.end());
+  EXPECT_EQ(Names, (std::vector<std::string>{"big-copy.bin", "big.bin"}));
 }

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "TempFolder.h"
 
@@ -71,6 +72,53 @@ TEST_F(MediaFilesTest, NamesAreTakenLiterally) {
   Show.File("a.jpg");
   EXPECT_EQ(ResolveMediaFile("C:\\x\\*.jpg"), "");
   EXPECT_EQ(ResolveMediaFile(std::string("C:\\x\\a.jpg\0.png", 16)), "");
+}
+
+// The order in which a stored name is looked for, on one show folder:
+//   Bilder/Foto.JPG, Vortrag/Bilder/Tief.jpg, Tief.jpg, Musik/Lied.wav,
+//   Klang.WAV, zwei/a.jpg, zwei/A.jpg, and ../draussen.jpg beside the show.
+TEST_F(MediaFilesTest, SearchOrderBelowThePresentationFolder) {
+  TempFolder Outer;
+  const std::string ShowFolder = Outer.Folder("show") + "/";
+  Outer.File("draussen.jpg");
+  for (const char* Name : {"Bilder/Foto.JPG", "Vortrag/Bilder/Tief.jpg", "Tief.jpg", "Musik/Lied.wav", "Klang.WAV",
+                           "zwei/a.jpg", "zwei/A.jpg"}) {
+    std::filesystem::create_directories(std::filesystem::path(ShowFolder + Name).parent_path());
+    std::ofstream(ShowFolder + Name) << Name;
+  }
+  PresentationFolder = ShowFolder;
+  using O = MediaOrigin;
+  struct Case { std::string Stored; std::string Found; O Origin; bool CaseDiffers; };
+  const Case Cases[] = {
+      {"Bilder\\Foto.JPG", "Bilder/Foto.JPG", O::BelowPresentationFolder, false},
+      {"bilder\\FOTO.jpg", "Bilder/Foto.JPG", O::BelowPresentationFolder, true},
+      {"D:\\Vortrag\\Bilder\\Foto.JPG", "Bilder/Foto.JPG", O::TrailingPart, false},
+      {"D:\\Vortrag\\Bilder\\Tief.jpg", "Vortrag/Bilder/Tief.jpg", O::TrailingPart, false},  // longest first
+      {"D:/vortrag/BILDER/tief.jpg", "Vortrag/Bilder/Tief.jpg", O::TrailingPart, true},
+      {"C:\\Anders\\Tief.jpg", "Tief.jpg", O::TrailingPart, false},
+      {"\\\\server\\share\\MUSIK\\LIED.WAV", "Musik/Lied.wav", O::TrailingPart, true},
+      {"C:\\x\\klang.wav", "Klang.WAV", O::TrailingPart, true},
+      {"C:\\zwei\\a.jpg", "zwei/a.jpg", O::TrailingPart, false},
+      {"C:\\zwei\\a.JPG", "", O::Missing, false},               // a.jpg and A.jpg: no guess
+      {"..\\draussen.jpg", "", O::Missing, false},              // outside the show's tree
+      {"Bilder\\..\\..\\draussen.jpg", "", O::Missing, false},
+      {"C:\\Bilder", "", O::Missing, false},                    // a folder
+      {ShowFolder + "Tief.jpg", ShowFolder + "Tief.jpg", O::AsStored, false},
+  };
+  for (const Case& C : Cases) {
+    const MediaLocation L = LocateMediaFile(C.Stored);
+    EXPECT_EQ(L.Origin, C.Origin) << C.Stored;
+    EXPECT_EQ(L.CaseDiffers, C.CaseDiffers) << C.Stored;
+    if (C.Origin == O::AsStored) {
+      EXPECT_EQ(L.Path, C.Found) << C.Stored;
+    } else {
+      EXPECT_EQ(L.RelativeName, C.Found) << C.Stored;
+      EXPECT_EQ(L.Path, C.Found.empty() ? "" : ShowFolder + C.Found) << C.Stored;
+    }
+  }
+  EXPECT_EQ(DescribeMediaLocation(LocateMediaFile("bilder\\FOTO.jpg")),
+            "at the stored relative name below the show's folder, case differs");
+  EXPECT_EQ(DescribeMediaLocation(LocateMediaFile("C:\\x\\Klang.WAV")), "below the show's folder as Klang.WAV");
 }
 
 TEST_F(MediaFilesTest, FileExistsNotFolderWithAndWithoutWildcards) {
