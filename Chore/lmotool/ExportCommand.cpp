@@ -5,6 +5,7 @@
 // it. The file is written under a temporary name beside OUT and renamed at
 // the end, so an interrupted or failed export never leaves a broken OUT.
 #include <CLI/CLI.hpp>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -207,6 +208,15 @@ public:
       return 130;
     }
     if (!Options.Png) {
+      // On the disk before it takes OUT's name: a crash right after the
+      // rename must not leave an empty OUT.
+      const int Fd = ::open(Temporary.Path().c_str(), O_RDONLY | O_CLOEXEC);
+      if (Fd < 0 || ::fsync(Fd) != 0) {
+        if (Fd >= 0) ::close(Fd);
+        std::cerr << "lmotool export: cannot write " << Out.string() << "\n";
+        return ExitFailed;
+      }
+      ::close(Fd);
       fs::rename(Temporary.Path(), Out, Error);
       if (Error) {
         std::cerr << "lmotool export: cannot write " << Out.string() << ": " << Error.message() << "\n";

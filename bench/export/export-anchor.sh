@@ -13,6 +13,7 @@ RUNS=${RUNS:-3}
 lmotool=$1
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=${WORK:-$(mktemp -d)}
+mkdir -p "$work"
 command -v ffmpeg >/dev/null || { echo "export-anchor: ffmpeg not found" >&2; exit 1; }
 
 median() { sort -g | awk '{v[NR]=$1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }

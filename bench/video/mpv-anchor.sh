@@ -11,6 +11,7 @@ set -euo pipefail
 RUNS=${RUNS:-5}
 bench=$1/video-playback
 work=${WORK:-$(mktemp -d)}
+mkdir -p "$work"
 for tool in ffmpeg mpv /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "mpv-anchor: $tool not found (scripts/install-deps.sh installs it)" >&2; exit 1; }
 done

@@ -316,3 +316,24 @@ TEST_F(Export, TypewriterClicksSoundWithTheTypedCharacters) {
     EXPECT_LE(Nearest, 40.0) << "a click at " << Onset << " ms";
   }
 }
+
+// info names each video's length, size and codecs; check fails for a video
+// that cannot be played.
+TEST_F(Export, InfoAndCheckReportWhetherVideosPlay) {
+  videotest::Clip C;
+  videotest::MakeClip(Dir / "clip.mp4", C);
+  std::ofstream(Dir / "noise.mp4") << std::string(5000, 'x');
+  auto VideoShow = [&](const std::string& Name, const std::string& File) {
+    return Show(Name, "[{\"Objects\": [" + Rect(0, 100) +
+                          R"(,{"Class": "TPVPVideo", "TimingMode": 0, "Duration": 0, "Placement": [0, 0, 1, 1], "FileName": ")" +
+                          File + R"("}]}])");
+  };
+  const std::string Good = VideoShow("good", Dir / "clip.mp4"), Bad = VideoShow("bad", Dir / "noise.mp4");
+  const std::string Info = Dir / "info.txt";
+  ASSERT_EQ(std::system((std::string(LMOTOOL_PATH) + " info " + Quote(Good) + " > " + Quote(Info)).c_str()), 0);
+  std::ifstream In(Info);
+  const std::string Text((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+  EXPECT_NE(Text.find("video: 2.0 s, 160x120 h264 + aac"), std::string::npos) << Text;
+  EXPECT_EQ(Tool("check " + Quote(Good)).Status, 0);
+  EXPECT_EQ(Tool("check " + Quote(Bad)).Status, 1);
+}

@@ -110,7 +110,9 @@ TEST_F(VideoShow, PauseKeepsThePanelAndDelaysTheEnd) {
   Run.Event("1500:button:stop");
   Run.Every(100, [&](TKivoSlideShowPlayerForm& W) {
     const std::uint32_t Now = GetTickCount();
-    if (Now > 100 && Now < 2900) EXPECT_TRUE(W.VideoPlayer().Visible()) << Now;
+    if (Now > 100 && Now < 2900) {
+      EXPECT_TRUE(W.VideoPlayer().Visible()) << Now;
+    }
   });
   Run.Play(Show.Slides, 4000);
   const std::uint32_t Next = Show.After->First("Start");
