@@ -271,7 +271,7 @@ private:
     Options.Loops = Loops_;
     Options.InputWait = static_cast<std::uint32_t>(ParseNumber(InputWait_, "--input-wait", 24ull * 3600 * 1000));
     Options.Seed = Seed_;
-    for (const std::string& Text : Events_) Options.Events.push_back(platform::ParseScriptedEvent(Text));
+    for (const std::string& Text : Events_) Options.Events.push_back(ParseToolEvent(Text));
   }
 
   std::string File_, Out_, Size_;

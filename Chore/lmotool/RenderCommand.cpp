@@ -52,11 +52,6 @@ void ParseSize(const std::string& Text, std::int32_t& Width, std::int32_t& Heigh
   Height = Number(std::string_view(Text).substr(X + 1));
 }
 
-bool IsButtonName(const std::string& Name) {
-  return Name == "slide-back" || Name == "back" || Name == "stop" || Name == "next" || Name == "slide-next" ||
-         Name == "exit";
-}
-
 class RenderCommand final : public ToolCommand {
 public:
   CLI::App* Add(CLI::App& App) override {
@@ -82,13 +77,7 @@ public:
     std::sort(Times.begin(), Times.end());
     Times.erase(std::unique(Times.begin(), Times.end()), Times.end());
     std::vector<platform::ScriptedEvent> Script;
-    for (const std::string& Text : Events_) {
-      platform::ScriptedEvent E = platform::ParseScriptedEvent(Text);
-      if (E.Event.Type == platform::InputEvent::Kind::Command &&
-          (E.Event.Name != "button" || !IsButtonName(E.Event.Args)))
-        throw std::invalid_argument("unknown event \"" + Text + "\"");
-      Script.push_back(std::move(E));
-    }
+    for (const std::string& Text : Events_) Script.push_back(ParseToolEvent(Text));
     std::uint64_t Until = 0;
     if (!Until_.empty()) Until = ParseMilliseconds(Until_, "--until time");
     else if (!Times.empty()) Until = Times.back();

@@ -60,3 +60,14 @@ void WritePng(const platform::Frame& F, const std::string& Path) {
     throw std::runtime_error("cannot write " + Path);
 }
 
+
+platform::ScriptedEvent ParseToolEvent(const std::string& Text) {
+  platform::ScriptedEvent E = platform::ParseScriptedEvent(Text);
+  if (E.Event.Type == platform::InputEvent::Kind::Command) {
+    const std::string& Button = E.Event.Args;
+    const bool Known = Button == "slide-back" || Button == "back" || Button == "stop" || Button == "next" ||
+                       Button == "slide-next" || Button == "exit";
+    if (E.Event.Name != "button" || !Known) throw std::invalid_argument("unknown event \"" + Text + "\"");
+  }
+  return E;
+}

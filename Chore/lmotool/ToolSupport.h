@@ -8,6 +8,7 @@
 class TSlides;
 namespace platform {
 struct Frame;
+struct ScriptedEvent;
 }
 
 // Loads File into Slides; on an error writes the German message to stderr
@@ -37,3 +38,7 @@ private:
 // Writes a frame of the offscreen display as an RGB PNG; throws with a
 // readable message when it cannot.
 void WritePng(const platform::Frame& F, const std::string& Path);
+
+// An --event of render and export: T:KIND[:ARGS], where a command must name
+// a button of the window. Throws std::invalid_argument for anything else.
+platform::ScriptedEvent ParseToolEvent(const std::string& Text);
