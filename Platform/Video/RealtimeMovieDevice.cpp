@@ -41,6 +41,8 @@ constexpr std::size_t PacketQueueLow = 16;
 constexpr std::size_t PictureQueueSize = 3;
 // A picture later than this behind the clock is dropped before conversion.
 constexpr double LateDropMs = 100;
+// Late pictures are dropped, but never all pictures of this much media time.
+constexpr double MinShownEveryMs = 250;
 // How long the UI comes back when it waits for data.
 constexpr std::uint32_t PollMs = 10;
 
@@ -286,6 +288,7 @@ private:
     FramePtr Frame = video::MakeFrame();
     video::PictureConverter Converter;
     double LastTime = -Source_->FrameDurationMs();
+    double LastKeptMs = -MinShownEveryMs;
     bool Draining = false;
     while (!Abort_) {
       PacketPtr Packet;
@@ -304,13 +307,16 @@ private:
           std::lock_guard<std::mutex> Hold(Lock_);
           AnyData_ = true;
           PictureEndMs_ = std::max(PictureEndMs_, Time + Source_->FrameDurationMs());
-          // Never drop the first picture: the panel must show something.
-          Late = HadPicture_ && Time < ClockAt(Steady::now()) - LateDropMs;
+          // Never drop the first picture, and on a machine too slow for the
+          // file keep one picture in every quarter second of media time: the
+          // panel must go on showing something.
+          Late = HadPicture_ && Time < ClockAt(Steady::now()) - LateDropMs && Time - LastKeptMs < MinShownEveryMs;
         }
         if (Late) {
           av_frame_unref(Frame.get());
           continue;
         }
+        LastKeptMs = Time;
         ShownPicture Shown;
         Shown.TimeMs = Time;
         {
