@@ -318,6 +318,15 @@ bool IsStandardMidi(const std::string& FileName) {
 
 }  // namespace
 
+std::vector<std::uint8_t> StandardMidiData(const std::string& FileName) {
+  try {
+    if (IsRiffMidi(FileName)) return UnwrapRiffMidi(FileName);
+    if (IsStandardMidi(FileName)) return ReadFile(FileName);
+  } catch (const MediaError&) {
+  }
+  return {};
+}
+
 std::int64_t MusicLengthMs(const LoadedMusic& Loaded, const std::string& FileName) {
   // MIDI decoders name no length and, decoding, run on past the last note:
   // the length comes from the file's own timing.

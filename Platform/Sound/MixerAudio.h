@@ -54,6 +54,10 @@ struct OutputFormat {
 // Throws MediaError when no output is open.
 OutputFormat OpenedFormat();
 
+// The standard MIDI data of FileName (unwrapped from RIFF/RMID); empty when
+// it is no MIDI file.
+std::vector<std::uint8_t> StandardMidiData(const std::string& FileName);
+
 // The length of Loaded in milliseconds: the decoder's own figure, or, when
 // it has none (MIDI), the length of FileName decoded completely.
 std::int64_t MusicLengthMs(const LoadedMusic& Loaded, const std::string& FileName);

@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "Platform/Sound/MixerAudio.h"
 #include "Platform/Sound/SoundDevice.h"
@@ -19,36 +17,6 @@ namespace {
 // A MIDI file plays at most this long in an export (a damaged file may
 // never reach its end).
 constexpr double MidiLimitSeconds = 30 * 60;
-
-std::vector<std::uint8_t> ReadBytes(const std::string& FileName) {
-  std::ifstream In(FileName, std::ios::binary);
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
-}
-
-std::uint32_t Le32(const std::uint8_t* P) {
-  return static_cast<std::uint32_t>(P[0]) | static_cast<std::uint32_t>(P[1]) << 8 |
-         static_cast<std::uint32_t>(P[2]) << 16 | static_cast<std::uint32_t>(P[3]) << 24;
-}
-
-// The standard MIDI data of a file: the file itself, or the "data" chunk of
-// a RIFF/RMID wrapper; empty when it is no MIDI file.
-std::vector<std::uint8_t> StandardMidi(const std::string& FileName) {
-  std::vector<std::uint8_t> Bytes = ReadBytes(FileName);
-  if (Bytes.size() >= 4 && std::memcmp(Bytes.data(), "MThd", 4) == 0) return Bytes;
-  if (Bytes.size() < 12 || std::memcmp(Bytes.data(), "RIFF", 4) != 0 || std::memcmp(Bytes.data() + 8, "RMID", 4) != 0)
-    return {};
-  std::size_t At = 12;
-  while (At + 8 <= Bytes.size()) {
-    const std::uint32_t Size = Le32(&Bytes[At + 4]);
-    const std::size_t Body = At + 8;
-    if (Size > Bytes.size() - Body) break;
-    if (std::memcmp(&Bytes[At], "data", 4) == 0)
-      return std::vector<std::uint8_t>(Bytes.begin() + static_cast<std::ptrdiff_t>(Body),
-                                       Bytes.begin() + static_cast<std::ptrdiff_t>(Body + Size));
-    At = Body + Size + (Size & 1);
-  }
-  return {};
-}
 
 struct SettingsFree {
   void operator()(fluid_settings_t* S) const { delete_fluid_settings(S); }
@@ -97,7 +65,7 @@ bool DecodeMidi(const std::vector<std::uint8_t>& Midi, std::vector<float>& Out) 
 
 bool DecodeSoundFile(const std::string& FileName, std::vector<float>& Out) {
   Out.clear();
-  const std::vector<std::uint8_t> Midi = StandardMidi(FileName);
+  const std::vector<std::uint8_t> Midi = mixer::StandardMidiData(FileName);
   if (!Midi.empty()) return DecodeMidi(Midi, Out);
   try {
     mixer::EnsureOpen(true);

@@ -337,3 +337,20 @@ TEST_F(Export, InfoAndCheckReportWhetherVideosPlay) {
   EXPECT_EQ(Tool("check " + Quote(Good)).Status, 0);
   EXPECT_EQ(Tool("check " + Quote(Bad)).Status, 1);
 }
+
+// MIDI is rendered with the sound font the player uses: a note held for two
+// quarters (1 s) sounds, then fades; a damaged file gives nothing.
+TEST_F(Export, MidiIsRenderedWithThePlayersSoundFont) {
+  const std::vector<std::uint8_t> Midi = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 48,  //
+                                          'M', 'T', 'r', 'k', 0, 0, 0, 13,                    //
+                                          0x00, 0x90, 60, 100, 96, 0x80, 60, 0, 0x00, 0xFF, 0x2F, 0x00, 0x00};
+  std::ofstream(Dir / "note.mid", std::ios::binary).write(reinterpret_cast<const char*>(Midi.data()), 35);
+  std::ofstream(Dir / "bad.mid", std::ios::binary) << "MThd but nothing more";
+  // The mixer chooses the sound font when it opens.
+  std::vector<float> Sound;
+  ASSERT_TRUE(platform::DecodeSoundFile(Media + "chords.wav", Sound));
+  ASSERT_TRUE(platform::DecodeSoundFile(Dir / "note.mid", Sound));
+  EXPECT_GT(Energy(Sound, 100, 900), 0.005);
+  EXPECT_GE(Sound.size() / 2, 44100u);
+  EXPECT_FALSE(platform::DecodeSoundFile(Dir / "bad.mid", Sound) && Energy(Sound, 0, 1000) > 0.001);
+}
