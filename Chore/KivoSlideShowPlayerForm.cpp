@@ -216,7 +216,16 @@ void TKivoSlideShowPlayerForm::InvalidateArea(const TRect& Area) {
 }
 
 void TKivoSlideShowPlayerForm::FlushSurface() {
-  if (SurfaceTouched) PaintBox_.Update();
+  if (!SurfaceTouched) return;
+  // A fault while painting or presenting is the display's, not the drawing
+  // object's: it is reported here and never reaches the object's Step.
+  try {
+    PaintBox_.Update();
+  } catch (const std::exception& Error) {
+    platform::Application::Instance().ShowError(Error.what());
+  } catch (...) {
+    platform::Application::Instance().ShowError("Unbekannter Fehler");
+  }
 }
 
 TSoundPlayer& TKivoSlideShowPlayerForm::SoundPlayer() { return *SoundPlayer_; }
@@ -248,8 +257,27 @@ void TKivoSlideShowPlayerForm::GotoPreviousSlide() {
   SlideTimer.Tag = 1;
 }
 
+bool TKivoSlideShowPlayerForm::StopCurrentObjectReporting() {
+  TSlide* Slide = Slides ? Slides->CurrentSlide() : nullptr;
+  if (!Slide) return true;
+  std::string Text;
+  try {
+    Slide->StopCurrentObject();
+    return true;
+  } catch (const std::exception& Error) {
+    Text = Error.what();
+  } catch (...) {
+    Text = "Unbekannter Fehler";
+  }
+  // An object whose error was already shown in this run is not reported again.
+  if (Slide->CurrentObject() != FailedObject_) platform::Application::Instance().ShowError(Text);
+  return false;
+}
+
 void TKivoSlideShowPlayerForm::StopAndClose() {
-  if (Slides) Slides->StopCurrentObject();
+  // The window closes also when the object cannot be stopped: the error is
+  // shown, but the user is never kept in the show.
+  StopCurrentObjectReporting();
   Close();
 }
 
@@ -295,10 +323,21 @@ bool TKivoSlideShowPlayerForm::StepSlide(TSlide& Slide) {
       Text = "Unbekannter Fehler";
     }
     TDavazozavPlugin* Culprit = RunningObject(Slide);
-    if (!Culprit || Culprit != FailedObject_) App.ShowError(Text);
+    const bool FirstFailure = !Culprit || Culprit != FailedObject_;
+    if (FirstFailure) App.ShowError(Text);
     if (Culprit) {
       Culprit->State = 2;
       FailedObject_ = Culprit;
+      // What the failed object started (a sound, a video) must not play on
+      // into the objects after it. Its Stop may be what failed: a second
+      // error from it is not reported again.
+      if (FirstFailure) {
+        try {
+          Culprit->Stop();
+        } catch (...) {
+        }
+        Culprit->State = 2;
+      }
     }
     return std::nullopt;
   };
@@ -366,19 +405,23 @@ void TKivoSlideShowPlayerForm::MouseCaptureTimerTimer() {
 
 void TKivoSlideShowPlayerForm::StopBtnClick() {
   TSlide* Slide = Slides ? Slides->CurrentSlide() : nullptr;
-  if (Slide) {
-    if (!Paused) {
-      Slide->PauseCurrentObject();
-      Paused = true;
-      SlideTimer.SetInterval(PausedSlideInterval);
-    } else {
-      Slide->ResumeCurrentObject();
-      Paused = false;
-      SlideTimer.SetInterval(SlideInterval);
-    }
+  // The toggle shows the pause state, also after a click that changed
+  // nothing or whose pause or resume raised (the error then goes on to the
+  // application's report with the state unchanged).
+  struct ShowState {
+    TKivoSlideShowPlayerForm& Form;
+    ~ShowState() { Form.StopBtn.SetDown(Form.Paused); }
+  } Showing{*this};
+  if (!Slide) return;
+  if (!Paused) {
+    Slide->PauseCurrentObject();
+    Paused = true;
+    SlideTimer.SetInterval(PausedSlideInterval);
+  } else {
+    Slide->ResumeCurrentObject();
+    Paused = false;
+    SlideTimer.SetInterval(SlideInterval);
   }
-  // The toggle shows the pause state, also after a click that changed nothing.
-  StopBtn.SetDown(Paused);
 }
 
 void TKivoSlideShowPlayerForm::NextBtnClick() {
@@ -392,12 +435,12 @@ void TKivoSlideShowPlayerForm::BackBtnClick() {
 }
 
 void TKivoSlideShowPlayerForm::SlideNextBtnClick() {
-  if (TSlide* Slide = Slides ? Slides->CurrentSlide() : nullptr) Slide->StopCurrentObject();
+  StopCurrentObjectReporting();
   GotoNextSlide();
 }
 
 void TKivoSlideShowPlayerForm::SlideBackBtnClick() {
-  if (TSlide* Slide = Slides ? Slides->CurrentSlide() : nullptr) Slide->StopCurrentObject();
+  StopCurrentObjectReporting();
   GotoPreviousSlide();
 }
 

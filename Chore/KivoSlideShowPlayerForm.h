@@ -100,6 +100,10 @@ public:
 private:
   void GotoNextSlide();
   void GotoPreviousSlide();
+  // Stops the current slide's current object; an error it raises is shown
+  // (once per failing run) and answered with false instead of raised, so
+  // that the caller's action still happens.
+  bool StopCurrentObjectReporting();
   // The slide's Step with the error rule for slide objects: an error raised
   // by an object's Start, Step or Stop is shown once, and the object then
   // counts as done for this run.

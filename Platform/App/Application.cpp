@@ -63,7 +63,12 @@ void Application::Guard(const std::function<void()>& Handler) {
   } catch (...) {
     ShowError("Unbekannter Fehler");
   }
-  Present();
+  // A display that fails to present is reported, never let out of the loop.
+  try {
+    Present();
+  } catch (const std::exception& Error) {
+    ShowError(Error.what());
+  }
 }
 
 void Application::ShowError(const std::string& Text) {
@@ -137,7 +142,10 @@ void Application::WaitForWork(Form& Window) {
   std::uint32_t Soonest = 0;
   for (Timer* T : Timers_) {
     if (!T->Running()) continue;
-    const std::uint32_t Wait = T->DueTick() - Now;
+    // Signed: a timer that is already overdue is due now, not after the
+    // tick counter has gone round.
+    const auto Left = static_cast<std::int32_t>(T->DueTick() - Now);
+    const std::uint32_t Wait = Left > 0 ? static_cast<std::uint32_t>(Left) : 0;
     if (!Due || Wait < Soonest) {
       Soonest = Wait;
       Due = T->DueTick();
@@ -183,7 +191,9 @@ void Application::RunModal(Form& Window) {
   Window.InvalidateClient(Window.ClientRect());
   Guard([&] {
     if (Window.OnShow) Window.OnShow(Window);
-    Window.SetActive(true);
+    // Active only with the keyboard focus; the window manager may give it
+    // later (a FocusIn event) or not at all.
+    if (Backend_->WindowHasInputFocus()) Window.SetActive(true);
   });
   while (!Window.CloseRequested_) {
     if (DispatchPosted()) continue;

@@ -23,6 +23,9 @@ public:
   virtual void OpenWindow(const std::string& Title, const TRect& Bounds) = 0;
   virtual void CloseWindow() = 0;
   virtual void SetTitle(const std::string& Title) = 0;
+  // Whether the open window holds the keyboard focus now. A window that gets
+  // it later is told by a FocusIn event.
+  virtual bool WindowHasInputFocus() { return true; }
 
   // The next waiting event, without blocking.
   virtual std::optional<InputEvent> PollEvent() = 0;

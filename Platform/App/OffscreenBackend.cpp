@@ -108,7 +108,11 @@ std::optional<InputEvent> OffscreenBackend::PollEvent() {
 bool OffscreenBackend::WaitUntil(std::optional<std::uint32_t> Tick) {
   const std::uint64_t Now = Clock_.Elapsed();
   std::optional<std::uint64_t> Wake;
-  if (Tick) Wake = Now + static_cast<std::uint32_t>(*Tick - Clock_.TickCount());
+  if (Tick) {
+    // A tick already passed wakes at once.
+    const auto Left = static_cast<std::int32_t>(*Tick - Clock_.TickCount());
+    Wake = Now + static_cast<std::uint64_t>(Left > 0 ? Left : 0);
+  }
   if (NextEvent_ < Script_.size()) Wake = Wake ? std::min(*Wake, Script_[NextEvent_].Time) : Script_[NextEvent_].Time;
   if (Limit_ && !LimitTaken_) Wake = Wake ? std::min(*Wake, *Limit_) : *Limit_;
   if (!Wake) return false;

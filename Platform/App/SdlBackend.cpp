@@ -104,6 +104,10 @@ void SdlBackend::CloseWindow() {
   TextureWidth_ = TextureHeight_ = 0;
 }
 
+bool SdlBackend::WindowHasInputFocus() {
+  return Window_ && (SDL_GetWindowFlags(Window_.get()) & SDL_WINDOW_INPUT_FOCUS) != 0;
+}
+
 void SdlBackend::SetTitle(const std::string& Title) {
   if (Window_) SDL_SetWindowTitle(Window_.get(), Title.c_str());
 }

@@ -27,6 +27,7 @@ public:
   void OpenWindow(const std::string& Title, const TRect& Bounds) override;
   void CloseWindow() override;
   void SetTitle(const std::string& Title) override;
+  bool WindowHasInputFocus() override;
   std::optional<InputEvent> PollEvent() override;
   bool WaitUntil(std::optional<std::uint32_t> Tick) override;
   void Present(const PixelView& Screen, const TRect& Changed) override;

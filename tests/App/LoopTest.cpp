@@ -375,3 +375,33 @@ TEST_F(LoopTest, ScriptedCommandsAndPointerMovesReachTheProgram) {
 
 }  // namespace
 }  // namespace platform::testing
+
+namespace platform::testing {
+namespace {
+
+TEST_F(LoopTest, AnOverdueTickIsWaitedForNotAtAll) {
+  Clock.Advance(1000);
+  const std::uint32_t Past = GetTickCount() - 5;
+  EXPECT_TRUE(Screen->WaitUntil(Past));
+  EXPECT_EQ(Clock.Elapsed(), 1000u);
+  EXPECT_TRUE(Screen->WaitUntil(GetTickCount() + 40));
+  EXPECT_EQ(Clock.Elapsed(), 1040u);
+}
+
+TEST_F(LoopTest, AWindowIsActiveOnlyOnceItHasTheFocus) {
+  Form Window;
+  Timer Probe;
+  std::vector<bool> Active;
+  Probe.SetInterval(100);
+  Probe.SetOnTimer([&](Timer&) { Active.push_back(Window.Active()); });
+  Screen->OpensFocused = false;
+  InputEvent In;
+  In.Type = K::FocusIn;
+  Screen->AddEvent(250, In);
+  Screen->SetRunLimit(300);
+  Window.ShowModal();
+  EXPECT_EQ(Active, (std::vector<bool>{false, false, true}));
+}
+
+}  // namespace
+}  // namespace platform::testing

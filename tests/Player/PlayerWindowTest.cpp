@@ -2,6 +2,7 @@
 // navigation, pause, the pointer watch, Esc, layout and the error rule.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -296,6 +297,114 @@ TEST(PlayerWindow, APlatformCloseStopsTheCurrentObjectBeforeTheWindowGoes) {
   EXPECT_TRUE(Watched->StoppedWithWindow);
   EXPECT_EQ(Watched->PlayerForm, nullptr);
   EXPECT_EQ(Watched->First("Stop", 300), 300u);
+}
+
+}  // namespace
+}  // namespace playertest
+
+namespace playertest {
+namespace {
+
+// One slide: a FailingObject whose Stop raises, then a plain object; a
+// second slide with one plain object.
+struct StopFailsShow {
+  TSlides Slides;
+  FailingObject* Bad = nullptr;
+  TimedObject* SecondSlide = nullptr;
+  ~StopFailsShow() { Bad->FailStop = false; }
+  StopFailsShow() {
+    auto Slide = std::make_unique<TSlide>();
+    auto Obj = std::make_unique<FailingObject>();
+    Obj->StepsToFinish = -1;
+    Obj->FailStop = true;
+    Bad = Obj.get();
+    Slide->Objects.AddObject(std::move(Obj));
+    Slide->Objects.AddObject(std::make_unique<TimedObject>());
+    Slides.AddSlide(std::move(Slide), nullptr);
+    auto Other = std::make_unique<TSlide>();
+    auto Plain = std::make_unique<TimedObject>();
+    SecondSlide = Plain.get();
+    Other->Objects.AddObject(std::move(Plain));
+    Slides.AddSlide(std::move(Other), nullptr);
+  }
+};
+
+TEST(PlayerWindow, EscExitAndSlideButtonsActEvenWhenTheObjectsStopRaises) {
+  struct Case {
+    const char* Event;
+    bool Closes;
+  };
+  for (const Case C : {Case{"500:key-up:27", true}, Case{"500:button:exit", true},
+                       Case{"500:button:slide-next", false}, Case{"500:button:slide-back", false}}) {
+    SCOPED_TRACE(C.Event);
+    StopFailsShow Show;
+    OffscreenRun Run(320, 200);
+    Run.Event(C.Event);
+    Run.Screen->SetRunLimit(2000);
+    ::testing::internal::CaptureStderr();
+    ShowPlayerWindow(Show.Slides);
+    const std::string Err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(Err.find("Stoppfehler"), std::string::npos) << "the error is shown";
+    if (C.Closes) {
+      EXPECT_EQ(Run.Clock.Elapsed(), 500u);
+    } else {
+      // With two slides, forward and back both reach the other one.
+      EXPECT_GE(Show.SecondSlide->First("Start"), 500u);
+      EXPECT_LE(Show.SecondSlide->First("Start"), 520u);
+    }
+  }
+}
+
+TEST(PlayerWindow, AnObjectWhoseStepRaisedIsStoppedAtOnce) {
+  TSlides Slides;
+  auto Slide = std::make_unique<TSlide>();
+  auto Obj = std::make_unique<FailingObject>();
+  FailingObject* Bad = Obj.get();
+  Obj->Duration = 1000;
+  Obj->StepsToFinish = -1;
+  Obj->FailStep = true;
+  Slide->Objects.AddObject(std::move(Obj));
+  Slides.AddSlide(std::move(Slide), nullptr);
+  OffscreenRun Run(320, 200);
+  ::testing::internal::CaptureStderr();
+  Run.Play(Slides, 600);
+  ::testing::internal::GetCapturedStderr();
+  // Started and failed at the first slide tick; stopped in the same tick,
+  // long before its 1000 ms would have ended it.
+  // (Start itself stops first, so the Stop looked for is the one after the
+  // failed Step.)
+  const auto FailedStep = std::find_if(Bad->Calls.begin(), Bad->Calls.end(), [](auto& C) { return C.What == "Step"; });
+  ASSERT_NE(FailedStep, Bad->Calls.end());
+  const auto StopAfter = std::find_if(FailedStep, Bad->Calls.end(), [](auto& C) { return C.What == "Stop"; });
+  ASSERT_NE(StopAfter, Bad->Calls.end());
+  EXPECT_EQ(StopAfter->Tick, FailedStep->Tick);
+}
+
+// An object whose Pause or Resume raises.
+class FailingPauseObject : public TimedObject {
+  LMO_PLUGIN(FailingPauseObject, TimedObject)
+public:
+  ~FailingPauseObject() override { Finish(); }
+  bool FailPause = true;
+  void DoPause() override {
+    if (FailPause) throw std::runtime_error("Pausenfehler");
+  }
+};
+
+TEST(PlayerWindow, ThePauseButtonShowsThePauseStateWhenPauseRaised) {
+  TSlides Slides;
+  auto Slide = std::make_unique<TSlide>();
+  Slide->Objects.AddObject(std::make_unique<FailingPauseObject>());
+  Slides.AddSlide(std::move(Slide), nullptr);
+  OffscreenRun Run(320, 200);
+  Run.Event("300:button:stop");
+  ::testing::internal::CaptureStderr();
+  Run.Play(Slides, 600, [](TKivoSlideShowPlayerForm& W) {
+    EXPECT_FALSE(W.Paused);
+    EXPECT_FALSE(W.StopBtn.Down());
+    EXPECT_EQ(W.SlideTimer.Interval(), TKivoSlideShowPlayerForm::SlideInterval);
+  });
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("Pausenfehler"), std::string::npos);
 }
 
 }  // namespace
