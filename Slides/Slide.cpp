@@ -53,7 +53,6 @@ void TSlide::LoadFromStream(TCKSStream& Stream) {
   // The count is 64-bit here so that counting down from the most negative
   // count is defined; 0 or less means no records.
   std::int64_t Remaining = Stream.ReadInteger();
-  const std::int64_t StreamSize = Stream.GetSize();
   // Class lookups by exact stored name; the registry does not change while
   // loading, and a slide repeats the same few names many times.
   std::unordered_map<std::string, TPluginClassRef> Known;
@@ -65,9 +64,9 @@ void TSlide::LoadFromStream(TCKSStream& Stream) {
     // A record must at least hold its own size field; a smaller size would
     // make the next record start inside this one, over and over.
     if (Size < 4) ThrowLoadReadError();
-    // The record must lie within the stream: its first byte past the end
-    // fails here, before any object is made for it.
-    CheckRecordWithinStream(StreamSize, RecordStart, Size);
+    // A size reaching past the end of the stream is not an error by itself:
+    // a record whose content is all there loads, and the first read that
+    // really passes the end fails.
     auto Found = Known.find(ClassName);
     if (Found == Known.end()) Found = Known.emplace(ClassName, FindPluginOrNone(ClassName)).first;
     if (TPluginClassRef Class = Found->second) {

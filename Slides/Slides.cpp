@@ -36,8 +36,9 @@ void TSlides::LoadFromStream(TStream& Stream) {
     Container.ReadChunkHeader(Header);
     // The size counts the 12 header bytes; anything smaller is a damaged
     // header (and would make the walk read the same chunk again and again).
+    // A size past the end fails only at the first read past the end, so a
+    // last chunk whose content is complete loads.
     if (Header.ChunkSize < cksChunkHeaderSize) throw ECKSError(CKSErrorText(cksErrWrongChunkHeader));
-    CheckRecordWithinStream(Size, Start, Header.ChunkSize);
     if (Header.ChunkType == SlideChunkType) {
       auto Slide = std::make_unique<TSlide>();
       TSlide& Added = *Slide;

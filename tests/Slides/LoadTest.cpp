@@ -116,8 +116,8 @@ TEST_F(Load, SlidesAreAppendedToThoseLoadedBefore) {
   EXPECT_EQ(Slides.Count(), 3);
 }
 
-// Damaged and hostile files: each fails with its message, before anything is
-// made for the damaged part.
+// Damaged and hostile files: each fails with its message at the first read
+// that passes the end, keeping what was made before.
 TEST_F(Load, DamagedFiles) {
   const Bytes Good = Container({SlideChunk({Rect(1)})});
   Bytes WrongChunkMagic = Good;
@@ -127,6 +127,12 @@ TEST_F(Load, DamagedFiles) {
   Bytes RecordTooSmall = Container({Chunk(1, Cat({I32(1), Str("TPIPSound"), I32(3), SoundPayload(0, 0, "")}))});
   Bytes RecordNegative = Container({Chunk(1, Cat({I32(1), Str("TPIPSound"), I32(INT32_MIN), SoundPayload(0, 0, "")}))});
   Bytes RecordPastEnd = Container({Chunk(1, Cat({I32(1), Str("TPIPSound"), I32(INT32_MAX), SoundPayload(0, 0, "")}))});
+  // The same, but the slide counts a second record, which is not there.
+  Bytes RecordPastEndThenMore =
+      Container({Chunk(1, Cat({I32(2), Str("TPIPSound"), I32(INT32_MAX), SoundPayload(0, 0, "")}))});
+  // A chunk and record sizes past the end, the record's data cut short.
+  Bytes RecordCutShort = Container({Cat({Raw("CHNK"), I32(1), I32(1000), I32(1), Str("TPIPSound"), I32(100),
+                                         Bytes{0, 5, 0}})});
   Bytes TruncatedPayload = Container({Chunk(1, Cat({I32(1), Str("TPVPColorRect"), I32(4), Timing(0, 0)}))});
   Bytes MoreChunksCounted = Container({SlideChunk({})}, 1793, 5);
   Bytes StringPastEnd = Container({Chunk(1, Cat({I32(1), I32(1000000), Raw("TP")}))});
@@ -143,10 +149,14 @@ TEST_F(Load, DamagedFiles) {
       {"wrong file magic", Cat({Raw("PRSN"), Bytes(Good.begin() + 4, Good.end())}), "Keine CKS-Datei!", 0, 0},
       {"wrong chunk magic", WrongChunkMagic, "Falscher Chunkheader!", 0, 0},
       {"chunk size below 12", ChunkTooSmall, "Falscher Chunkheader!", 0, 0},
-      {"chunk past the end", ChunkPastEnd, "Stream-Lesefehler", 0, 0},
+      // A size past the end fails only at the first read past the end: what
+      // is complete loads.
+      {"last chunk past the end, content complete", ChunkPastEnd, "", 1, 0},
       {"record size below 4", RecordTooSmall, "Stream-Lesefehler", 1, 0},
       {"record size negative", RecordNegative, "Stream-Lesefehler", 1, 0},
-      {"record past the end", RecordPastEnd, "Stream-Lesefehler", 1, 0},
+      {"last record past the end, content complete", RecordPastEnd, "", 1, 1},
+      {"record past the end, another counted", RecordPastEndThenMore, "Stream-Lesefehler", 1, 1},
+      {"record past the end, content cut short", RecordCutShort, "Stream-Lesefehler", 1, 1},
       // The object exists before it reads its payload; it stays with the slide.
       {"truncated payload", TruncatedPayload, "Stream-Lesefehler", 1, 1},
       {"more chunks counted than present", MoreChunksCounted, "Stream-Lesefehler", 1, 0},
