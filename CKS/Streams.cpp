@@ -1,5 +1,7 @@
 #include "CKS/Streams.h"
 
+#include "Platform/Core/FileAccess.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cerrno>
@@ -129,6 +131,23 @@ TFileStream::TFileStream(const std::string& FileName, std::uint16_t Mode) : File
       default: Flags |= O_RDONLY; break;
     }
   }
+  const auto OpenError = [&](const std::string& Reason) {
+    return EFOpenError("Datei \"" + FileName + "\" kann nicht geöffnet werden: " + Reason);
+  };
+  if ((Flags & O_ACCMODE) == O_RDONLY) {
+    // A pipe, socket or device is refused before it could block the open or
+    // a read.
+    std::string Reason;
+    Handle_ = platform::OpenRegularFileForReading(FileName, Reason);
+    if (Handle_ < 0) throw OpenError(Reason);
+    return;
+  }
+  // Writing to a pipe or device blocks just the same.
+  const std::string NotAFile = platform::NotARegularFileReason(FileName);
+  if (!NotAFile.empty()) {
+    if (Mode == fmCreate) throw EFCreateError("Datei \"" + FileName + "\" kann nicht erstellt werden: " + NotAFile);
+    throw OpenError(NotAFile);
+  }
   do {
     Handle_ = ::open(FileName.c_str(), Flags, 0666);
   } while (Handle_ < 0 && errno == EINTR);
@@ -136,13 +155,7 @@ TFileStream::TFileStream(const std::string& FileName, std::uint16_t Mode) : File
     const std::string Reason = std::strerror(errno);
     if (Mode == fmCreate)
       throw EFCreateError("Datei \"" + FileName + "\" kann nicht erstellt werden: " + Reason);
-    throw EFOpenError("Datei \"" + FileName + "\" kann nicht geöffnet werden: " + Reason);
-  }
-  struct stat Info {};
-  if (::fstat(Handle_, &Info) == 0 && S_ISDIR(Info.st_mode)) {
-    ::close(Handle_);
-    Handle_ = -1;
-    throw EFOpenError("Datei \"" + FileName + "\" kann nicht geöffnet werden: " + std::strerror(EISDIR));
+    throw OpenError(Reason);
   }
 }
 

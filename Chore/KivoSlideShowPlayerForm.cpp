@@ -11,6 +11,7 @@
 #include "Platform/App/Application.h"
 #include "Platform/App/DebugTrace.h"
 #include "Platform/Core/Clock.h"
+#include "Platform/Core/FileAccess.h"
 #include "Platform/Pictures/Picture.h"
 #include "Slides/Slides.h"
 #include "Tools/MediaFiles.h"
@@ -32,6 +33,7 @@ bool Contains(const TRect& R, TPoint P) { return P.X >= R.Left && P.X < R.Right 
 // The six button pictures from a 234 x 49 strip (six 39 x 49 pictures side
 // by side); nothing when the file is missing or not such a strip.
 void LoadStrip(const std::string& Path, platform::ImageList& List) {
+  if (!platform::NotARegularFileReason(Path).empty()) return;
   std::ifstream In(Path, std::ios::binary);
   if (!In) return;
   const std::vector<std::uint8_t> Bytes((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());

@@ -8,6 +8,7 @@
 #include "Chore/lmotool/Inspection.h"
 #include "Chore/lmotool/ModelJson.h"
 #include "Chore/lmotool/ToolCommand.h"
+#include "Platform/Core/FileAccess.h"
 #include "Slides/PresentationWriter.h"
 
 namespace {
@@ -23,6 +24,11 @@ public:
 
   int Run() override {
     PrepareModel();
+    const std::string NotAFile = platform::NotARegularFileReason(Input_);
+    if (!NotAFile.empty()) {
+      std::cerr << "lmotool: " << Input_ << ": " << NotAFile << "\n";
+      return ExitFailed;
+    }
     std::ifstream In(Input_);
     if (!In) {
       std::cerr << "lmotool: cannot open " << Input_ << "\n";

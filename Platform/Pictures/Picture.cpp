@@ -1,9 +1,11 @@
 #include "Platform/Pictures/Picture.h"
 
+#include "Platform/Core/FileAccess.h"
 #include "Platform/Pictures/DecoderSupport.h"
 
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -144,23 +146,37 @@ std::unique_ptr<Picture> LoadPictureFile(const std::string& Path, const DecodeHi
   const std::string Extension = ExtensionOf(Path);
   if (Extension.empty() || !ThePictureFormats().Has(Extension)) throw PictureError("Unbekanntes Dateiformat");
 
-  std::unique_ptr<std::FILE, FileCloser> File(std::fopen(Path.c_str(), "rb"));
-  if (!File) throw PictureError("Datei kann nicht geöffnet werden: " + Path);
+  // A pipe, socket or device is refused before it could block the read.
+  std::string Reason;
+  const int Fd = OpenRegularFileForReading(Path, Reason);
+  if (Fd < 0) throw PictureError("Datei kann nicht geöffnet werden: " + Path + ": " + Reason);
+  std::unique_ptr<std::FILE, FileCloser> File(::fdopen(Fd, "rb"));
+  if (!File) {
+    ::close(Fd);
+    throw PictureError("Datei kann nicht geöffnet werden: " + Path);
+  }
   // Read in chunks to the end rather than trusting the size: a file that is
   // rewritten meanwhile still yields one consistent buffer.
   std::vector<std::uint8_t> Data;
   // The size is only a hint for the first allocation, so a big picture is
   // read without growing (and copying) its buffer step by step.
+  // A file larger than the decoders could ever take is not read at all, and
+  // the buffer never grows past the limit by more than one chunk (no doubling
+  // beyond it), also when the file grows while it is read.
+  const std::size_t Limit = PictureMemoryBudget();
   struct stat Info {};
-  if (::fstat(::fileno(File.get()), &Info) == 0 && Info.st_size > 0 &&
-      static_cast<std::uint64_t>(Info.st_size) <= PictureMemoryBudget())
+  if (::fstat(::fileno(File.get()), &Info) == 0 && Info.st_size > 0) {
+    if (static_cast<std::uint64_t>(Info.st_size) > Limit) throw PictureError("Datei zu groß: " + Path);
     Data.reserve(static_cast<std::size_t>(Info.st_size) + 1);
+  }
   std::uint8_t Chunk[65536];
   for (;;) {
     const std::size_t Got = std::fread(Chunk, 1, sizeof Chunk, File.get());
+    if (Data.size() + Got > Data.capacity())
+      Data.reserve(std::min(std::max(Data.capacity() * 2, Data.size() + Got), Limit + sizeof Chunk));
     Data.insert(Data.end(), Chunk, Chunk + Got);
+    if (Data.size() > Limit) throw PictureError("Datei zu groß: " + Path);
     if (Got < sizeof Chunk) break;
-    if (Data.size() > PictureMemoryBudget()) throw PictureError("Datei zu groß: " + Path);
   }
   if (std::ferror(File.get())) throw PictureError("Datei kann nicht gelesen werden: " + Path);
   return DecodePicture(Extension, Data, Hints);

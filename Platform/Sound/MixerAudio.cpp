@@ -12,6 +12,7 @@
 #include <system_error>
 #include <filesystem>
 
+#include "Platform/Core/FileAccess.h"
 #include "Platform/Sound/SoundDevice.h"
 
 namespace platform::mixer {
@@ -177,6 +178,9 @@ std::vector<std::uint8_t> UnwrapRiffMidi(const std::string& FileName) {
 }  // namespace
 
 LoadedMusic LoadMusic(const std::string& FileName) {
+  // A pipe, socket or device would block the decoder's reads.
+  const std::string NotAFile = platform::NotARegularFileReason(FileName);
+  if (!NotAFile.empty()) throw MediaError("Datei kann nicht gelesen werden: " + NotAFile);
   LoadedMusic Loaded;
   if (IsRiffMidi(FileName)) {
     Loaded.Bytes = UnwrapRiffMidi(FileName);

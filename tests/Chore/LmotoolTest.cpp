@@ -358,3 +358,51 @@ TEST_F(Lmotool, HelpAndVersion) {
 }
 
 }  // namespace
+
+#include <sys/stat.h>
+
+#include "Platform/Pictures/Picture.h"
+#include "Platform/Sound/MixerAudio.h"
+#include "Slides/Slides.h"
+
+namespace {
+
+// A named pipe with no writer would block an open or read for ever, a device
+// would read without end: every reader refuses them (a hang here is the
+// fault; the test's time limit catches it).
+TEST_F(Lmotool, NothingWeReadBlocksOnAPipeOrADevice) {
+  const std::string Pipe = (Dir / "show.lmo").string();
+  ASSERT_EQ(::mkfifo(Pipe.c_str(), 0600), 0);
+  for (const char* Command : {"info", "check", "dump", "render --size 64x48 --at 10 --out"}) {
+    std::string Arguments = std::string(Command) + " " + Pipe;
+    if (std::string(Command).rfind("render", 0) == 0) Arguments = std::string(Command) + " " + (Dir / "out").string() + " " + Pipe;
+    const RunResult R = Run(Arguments);
+    EXPECT_EQ(R.Status, 2) << Command;
+    EXPECT_NE(R.Err.find("named pipe"), std::string::npos) << Command << ": " << R.Err;
+  }
+  const RunResult Build = Run("build " + Pipe + " -o " + (Dir / "built.lmo").string());
+  EXPECT_EQ(Build.Status, 2);
+  EXPECT_NE(Build.Err.find("named pipe"), std::string::npos) << Build.Err;
+
+  auto Message = [](auto&& Read) {
+    try {
+      Read();
+    } catch (const std::exception& E) {
+      return std::string(E.what());
+    }
+    return std::string("(no error)");
+  };
+  TSlides Slides;
+  EXPECT_NE(Message([&] { Slides.LoadFromFile(Pipe); }).find("named pipe"), std::string::npos);
+  const std::string PicturePipe = (Dir / "bild.png").string(), SoundPipe = (Dir / "klang.wav").string();
+  ASSERT_EQ(::mkfifo(PicturePipe.c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo(SoundPipe.c_str(), 0600), 0);
+  EXPECT_NE(Message([&] { platform::LoadPictureFile(PicturePipe); }).find("named pipe"), std::string::npos);
+  EXPECT_NE(Message([&] { platform::mixer::LoadMusic(SoundPipe); }).find("named pipe"), std::string::npos);
+  // A device as a picture: refused, not read until memory runs out.
+  const std::string Device = (Dir / "zero.png").string();
+  std::filesystem::create_symlink("/dev/zero", Device);
+  EXPECT_NE(Message([&] { platform::LoadPictureFile(Device); }).find("is a device"), std::string::npos);
+}
+
+}  // namespace
