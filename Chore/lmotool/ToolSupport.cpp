@@ -1,5 +1,6 @@
 #include "Chore/lmotool/ToolSupport.h"
 
+#include <csignal>
 #include <filesystem>
 #include <iostream>
 
@@ -12,12 +13,41 @@
 #include "Platform/App/OffscreenBackend.h"
 
 #include "Chore/lmotool/Inspection.h"
+#include "Platform/Core/FileAccess.h"
 #include "Slides/Slides.h"
 
+namespace {
+
+volatile std::sig_atomic_t ReceivedSignal = 0;
+struct sigaction PreviousInterrupt {}, PreviousTerminate {};
+
+extern "C" void NoteSignal(int Signal) { ReceivedSignal = Signal; }
+
+}  // namespace
+
+InterruptWatch::InterruptWatch() {
+  ReceivedSignal = 0;
+  struct sigaction Action {};
+  Action.sa_handler = NoteSignal;
+  sigemptyset(&Action.sa_mask);
+  // The handler runs once; a second signal has the default effect.
+  Action.sa_flags = SA_RESETHAND;
+  sigaction(SIGINT, &Action, &PreviousInterrupt);
+  sigaction(SIGTERM, &Action, &PreviousTerminate);
+}
+
+InterruptWatch::~InterruptWatch() {
+  sigaction(SIGINT, &PreviousInterrupt, nullptr);
+  sigaction(SIGTERM, &PreviousTerminate, nullptr);
+}
+
+int InterruptWatch::Requested() { return ReceivedSignal; }
+
 bool LoadForInspection(const std::string& File, TSlides& Slides) {
-  std::error_code Error;
-  if (std::filesystem::is_directory(File, Error)) {
-    std::cerr << "lmotool: " << File << ": is a folder\n";
+  // A folder, pipe, socket or device is named as such (and never opened).
+  const std::string NotAFile = platform::NotARegularFileReason(File);
+  if (!NotAFile.empty()) {
+    std::cerr << "lmotool: " << File << ": " << NotAFile << "\n";
     return false;
   }
   try {

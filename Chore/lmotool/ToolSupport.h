@@ -15,6 +15,21 @@ struct ScriptedEvent;
 // and answers false.
 bool LoadForInspection(const std::string& File, TSlides& Slides);
 
+// While it exists, SIGINT and SIGTERM only note that the user asked to stop
+// (a long run checks Requested() and ends cleanly); a second signal ends the
+// process at once. Made before anything else installs handlers, it also
+// keeps SDL's audio start-up from turning the signals into quit events that
+// nobody reads.
+class InterruptWatch {
+public:
+  InterruptWatch();
+  ~InterruptWatch();
+  InterruptWatch(const InterruptWatch&) = delete;
+  InterruptWatch& operator=(const InterruptWatch&) = delete;
+  // The signal received, or 0.
+  static int Requested();
+};
+
 // A sub-command that takes one presentation FILE, loads only its model and
 // inspects it: info, check and dump.
 class InspectingCommand : public ToolCommand {

@@ -33,6 +33,18 @@ int main(int argc, char** argv) {
   std::vector<std::pair<CLI::App*, ToolCommand*>> Chosen;
   for (auto& Command : Commands) Chosen.emplace_back(Command->Add(App), Command.get());
 
+  // A first word that names no sub-command is named back (the parser would
+  // only say that a sub-command is required).
+  std::string Known;
+  bool Named = false;
+  for (auto& [Sub, Command] : Chosen) {
+    Known += (Known.empty() ? "" : ", ") + Sub->get_name();
+    Named = Named || (argc > 1 && Sub->check_name(argv[1]));
+  }
+  if (argc > 1 && argv[1][0] != '-' && !Named) {
+    std::cerr << "lmotool: unknown subcommand \"" << argv[1] << "\" (one of " << Known << "; see lmotool --help)\n";
+    return 2;
+  }
   try {
     App.parse(argc, argv);
   } catch (const CLI::ParseError& E) {

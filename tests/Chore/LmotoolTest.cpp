@@ -354,7 +354,9 @@ TEST_F(Lmotool, HelpAndVersion) {
   EXPECT_EQ(Version.Status, 0);
   EXPECT_EQ(Version.Out.rfind("lmotool ", 0), 0u) << Version.Out;
   EXPECT_NE(Run("").Status, 0);
-  EXPECT_NE(Run("frobnicate x").Status, 0);
+  const RunResult Unknown = Run("frobnicate x");
+  EXPECT_EQ(Unknown.Status, 2);
+  EXPECT_NE(Unknown.Err.find("\"frobnicate\""), std::string::npos) << Unknown.Err;
 }
 
 }  // namespace
@@ -403,6 +405,64 @@ TEST_F(Lmotool, NothingWeReadBlocksOnAPipeOrADevice) {
   const std::string Device = (Dir / "zero.png").string();
   std::filesystem::create_symlink("/dev/zero", Device);
   EXPECT_NE(Message([&] { platform::LoadPictureFile(Device); }).find("is a device"), std::string::npos);
+}
+
+}  // namespace
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "tests/Sound/SoundStage.h"
+
+namespace {
+
+TEST_F(Lmotool, RenderRefusesAbsurdTimesAndSizes) {
+  const auto Show = Write("a.lmo", Container({SlideChunk({})}));
+  const auto Out = (Dir / "out").string();
+  for (const std::string Options : {"--size 64x48 --until 2592000001", "--size 64x48 --at 5,99999999999",
+                                    "--size 16384x16384 --until 10", "--size 0x10 --until 10"}) {
+    const RunResult R = Run("render " + Show + " --out " + Out + " " + Options);
+    EXPECT_EQ(R.Status, 2) << Options;
+    EXPECT_NE(R.Err.find("bad --"), std::string::npos) << Options << ": " << R.Err;
+  }
+  // The limit itself is taken (an --at after the end is only noted).
+  EXPECT_EQ(Run("render " + Show + " --out " + Out + " --size 8192x8192 --until 10 --at 2592000000").Status, 0);
+}
+
+// Ctrl-C during a long render ends it within moments, also once a sound was
+// opened (the audio start-up must not swallow the signal).
+TEST_F(Lmotool, RenderEndsPromptlyOnAnInterrupt) {
+  soundtest::WriteWav((Dir / "klang.wav").string(), 200);
+  const auto Show = Write("a.lmo", Container({SlideChunk({Record("TPIPSound", SoundPayload(0, 100, "klang.wav")),
+                                                          Record("TPVPColorRect", ColorRectPayload(0, 100, 0, 0, 1, 1, 255))})}));
+  const std::string Out = (Dir / "out").string();
+  const pid_t Child = ::fork();
+  ASSERT_GE(Child, 0);
+  if (Child == 0) {
+    const int Null = ::open("/dev/null", O_WRONLY);
+    ::dup2(Null, 2);
+    ::execl(LMOTOOL_PATH, LMOTOOL_PATH, "render", Show.c_str(), "--size", "64x48", "--out", Out.c_str(), "--until",
+            "2500000000", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  ::kill(Child, SIGINT);
+  int Status = 0;
+  const auto Sent = std::chrono::steady_clock::now();
+  while (::waitpid(Child, &Status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() - Sent > std::chrono::seconds(10)) {
+      ::kill(Child, SIGKILL);
+      ::waitpid(Child, &Status, 0);
+      FAIL() << "render went on after SIGINT";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(WIFEXITED(Status));
+  EXPECT_EQ(WEXITSTATUS(Status), 128 + SIGINT);
 }
 
 }  // namespace
