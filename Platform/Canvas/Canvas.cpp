@@ -1,5 +1,8 @@
 #include "Platform/Canvas/Canvas.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -138,7 +141,15 @@ std::int32_t Canvas::DrawText(std::string_view Text, TRect& R, std::uint32_t Fla
     cairo_rectangle(Cr, R.Left, R.Top, R.Width(), R.Height());
     cairo_clip(Cr);
   }
-  for (std::int32_t Line = 0; Line < L.LineCount(); ++Line) {
+  // Only the lines that reach into the clip are drawn: a long text on a
+  // small stage costs what is seen, not what is stored.
+  double ClipLeft = 0, ClipTop = 0, ClipRight = 0, ClipBottom = 0;
+  cairo_clip_extents(Cr, &ClipLeft, &ClipTop, &ClipRight, &ClipBottom);
+  const std::int64_t Step = std::max<std::int32_t>(LineHeight, 1);
+  const std::int64_t FirstSeen = std::max<std::int64_t>(0, static_cast<std::int64_t>(std::floor(ClipTop) - Top) / Step - 1);
+  const std::int64_t EndSeen =
+      std::min<std::int64_t>(L.LineCount(), static_cast<std::int64_t>(std::ceil(ClipBottom) - Top) / Step + 2);
+  for (std::int32_t Line = static_cast<std::int32_t>(FirstSeen); Line < EndSeen; ++Line) {
     const std::int32_t W = L.LineWidth(Line);
     std::int32_t X = R.Left;
     if (Flags & DrawTextRight)

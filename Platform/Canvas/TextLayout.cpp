@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <list>
 #include <mutex>
@@ -157,8 +158,15 @@ private:
 }  // namespace
 
 struct Layout::Impl {
-  GObjectPtr<PangoLayout> Pango;
+  // Long texts are laid out in parts of a few hundred paragraphs each: Pango
+  // works on each paragraph with costs that grow with the whole layout's
+  // text, so one layout of many short lines took time growing with the
+  // square of their number.
+  std::vector<GObjectPtr<PangoLayout>> Parts;
   std::vector<std::int32_t> Widths;  // pixels per line
+  // All lines by number, across the parts (Pango itself finds its N-th line
+  // by walking its list from the start).
+  std::vector<PangoLayoutLine*> Lines;
 };
 
 std::int32_t Layout::LineCount() const { return static_cast<std::int32_t>(Impl_->Widths.size()); }
@@ -172,8 +180,8 @@ std::int32_t Layout::Height() const { return LineCount() * Metrics_.LineHeight; 
 
 void Layout::DrawLine(cairo_t* Cr, std::int32_t Line, double X, double Top) const {
   std::lock_guard Lock(Engine::Instance().Mutex);
-  PangoLayoutLine* L = pango_layout_get_line_readonly(Impl_->Pango.get(), Line);
-  if (!L) return;
+  if (Line < 0 || static_cast<std::size_t>(Line) >= Impl_->Lines.size()) return;
+  PangoLayoutLine* L = Impl_->Lines[static_cast<std::size_t>(Line)];
   cairo_move_to(Cr, X, Top + Metrics_.Ascent);
   pango_cairo_show_layout_line(Cr, L);
 }
@@ -308,14 +316,30 @@ std::string NormaliseBreaks(const std::string& Text, bool SingleLine, bool Expan
 // break opportunities include ours, so its greedy choice is then ours too,
 // and the paragraph is shaped only once. Otherwise the layout is unwrapped
 // again and false comes back.
-bool WrapWithPango(Layout::Impl& I, const std::string& Text, std::int32_t MaxWidth) {
-  PangoLayout* L = I.Pango.get();
+// The lines of a Pango layout, in order.
+std::vector<PangoLayoutLine*> LinesOf(PangoLayout* L) {
+  std::vector<PangoLayoutLine*> Lines;
+  for (GSList* Item = pango_layout_get_lines_readonly(L); Item; Item = Item->next)
+    Lines.push_back(static_cast<PangoLayoutLine*>(Item->data));
+  return Lines;
+}
+
+// One laid-out part: its Pango layout, lines and their widths.
+struct Part {
+  GObjectPtr<PangoLayout> Pango;
+  std::vector<PangoLayoutLine*> Lines;
+  std::vector<std::int32_t> Widths;
+};
+
+bool WrapWithPango(Part& P, const std::string& Text, std::int32_t MaxWidth) {
+  PangoLayout* L = P.Pango.get();
   pango_layout_set_width(L, std::min(MaxWidth, MaxPangoPixels) * PANGO_SCALE);
   pango_layout_set_wrap(L, PANGO_WRAP_WORD_CHAR);
-  const int Lines = pango_layout_get_line_count(L);
+  std::vector<PangoLayoutLine*> Lines = LinesOf(L);
   std::vector<std::int32_t> Widths;
-  for (int N = 0; N < Lines; ++N) {
-    PangoLayoutLine* Line = pango_layout_get_line_readonly(L, N);
+  Widths.reserve(Lines.size());
+  for (std::size_t N = 0; N < Lines.size(); ++N) {
+    PangoLayoutLine* Line = Lines[N];
     const std::size_t Start = static_cast<std::size_t>(Line->start_index);
     const std::size_t End = Start + static_cast<std::size_t>(Line->length);
     // A wrap inside a word, or one that moved blanks to the next line, is not ours.
@@ -336,52 +360,109 @@ bool WrapWithPango(Layout::Impl& I, const std::string& Text, std::int32_t MaxWid
     if (Content > Start) pango_layout_line_index_to_x(Line, static_cast<int>(Content), FALSE, &X);
     Widths.push_back(static_cast<std::int32_t>(std::ceil(X / static_cast<double>(PANGO_SCALE) - 1e-6)));
   }
-  I.Widths = std::move(Widths);
+  P.Lines = std::move(Lines);
+  P.Widths = std::move(Widths);
   return true;
 }
+
+// Lays out Text (whole paragraphs) as one part.
+Part LayOutPart(Engine& E, const RealisedFont& F, const LayoutRequest& Request, const std::string& Text,
+                const std::vector<std::size_t>& Underlined) {
+  Part P;
+  P.Pango = MakePangoLayout(E, F, Request.Font, Text, Underlined);
+  if (Request.WordBreak && !Request.SingleLine && Request.MaxWidth > 0 && WrapWithPango(P, Text, Request.MaxWidth))
+    return P;
+  P.Lines = LinesOf(P.Pango.get());
+
+  bool NeedsBreaks = false;
+  if (Request.WordBreak && !Request.SingleLine) {
+    for (PangoLayoutLine* Line : P.Lines) {
+      NeedsBreaks = PixelWidth(Line) > Request.MaxWidth;
+      if (NeedsBreaks) break;
+    }
+  }
+  if (NeedsBreaks) {
+    std::vector<Piece> Pieces;
+    std::vector<std::int32_t> Offsets, Widths;
+    const std::int64_t Max = std::int64_t{std::max(Request.MaxWidth, 0)} * PANGO_SCALE;
+    for (PangoLayoutLine* Line : P.Lines) {
+      CharWidths(P.Pango.get(), Line, Offsets, Widths);
+      BreakParagraph(Text, Offsets, Widths, Line->start_index + Line->length, Max, Pieces);
+    }
+    std::string Broken;
+    std::vector<std::size_t> BrokenUnderlined;
+    for (std::size_t N = 0; N < Pieces.size(); ++N) {
+      if (N) Broken.push_back('\n');
+      const std::size_t Base = Broken.size();
+      Broken.append(Text, static_cast<std::size_t>(Pieces[N].Begin),
+                    static_cast<std::size_t>(Pieces[N].End - Pieces[N].Begin));
+      for (std::size_t U : Underlined)
+        if (U >= static_cast<std::size_t>(Pieces[N].Begin) && U < static_cast<std::size_t>(Pieces[N].End))
+          BrokenUnderlined.push_back(Base + U - static_cast<std::size_t>(Pieces[N].Begin));
+    }
+    P.Pango = MakePangoLayout(E, F, Request.Font, Broken, BrokenUnderlined);
+    P.Lines = LinesOf(P.Pango.get());
+  }
+  P.Widths.reserve(P.Lines.size());
+  for (PangoLayoutLine* Line : P.Lines) P.Widths.push_back(PixelWidth(Line));
+  return P;
+}
+
+// Paragraphs per part: small enough that Pango's per-layout costs stay
+// small, large enough that the parts' own overhead does not count.
+constexpr std::size_t ParagraphsPerPart = 64;
+// The most text laid out: beyond it the text is cut at a line break, with a
+// notice, rather than letting the layout run out of memory.
+constexpr std::size_t MaxLaidOutBytes = std::size_t{4} << 20;
 
 Layout BuildLayout(const LayoutRequest& Request) {
   Engine& E = Engine::Instance();
   std::lock_guard Lock(E.Mutex);
   const RealisedFont& F = E.Realise(Request.Font);
   std::vector<std::size_t> Underlined = Request.Underlined;
-  const std::string Text = NormaliseBreaks(Request.Text, Request.SingleLine, Request.ExpandTabs, Underlined);
+  std::string Text = NormaliseBreaks(Request.Text, Request.SingleLine, Request.ExpandTabs, Underlined);
+  if (Text.size() > MaxLaidOutBytes) {
+    std::size_t Cut = Text.rfind('\n', MaxLaidOutBytes);
+    if (Cut == std::string::npos) {
+      Cut = MaxLaidOutBytes;
+      while (Cut > 0 && (static_cast<unsigned char>(Text[Cut]) & 0xC0) == 0x80) --Cut;  // not inside a character
+    }
+    std::fprintf(stderr, "Text: %zu Bytes, nur die ersten %zu werden gesetzt\n", Text.size(), Cut);
+    Text.resize(Cut);
+    std::erase_if(Underlined, [&](std::size_t U) { return U >= Cut; });
+  }
 
   auto I = std::make_shared<Layout::Impl>();
-  I->Pango = MakePangoLayout(E, F, Request.Font, Text, Underlined);
-  if (Request.WordBreak && !Request.SingleLine && Request.MaxWidth > 0 && WrapWithPango(*I, Text, Request.MaxWidth))
-    return Layout(std::move(I), F.Metrics);
-  const int Lines = pango_layout_get_line_count(I->Pango.get());
-
-  bool NeedsBreaks = false;
-  if (Request.WordBreak && !Request.SingleLine) {
-    for (int L = 0; L < Lines && !NeedsBreaks; ++L)
-      NeedsBreaks = PixelWidth(pango_layout_get_line_readonly(I->Pango.get(), L)) > Request.MaxWidth;
-  }
-  if (NeedsBreaks) {
-    std::vector<Piece> Pieces;
-    std::vector<std::int32_t> Offsets, Widths;
-    const std::int64_t Max = std::int64_t{std::max(Request.MaxWidth, 0)} * PANGO_SCALE;
-    for (int L = 0; L < Lines; ++L) {
-      PangoLayoutLine* Line = pango_layout_get_line_readonly(I->Pango.get(), L);
-      CharWidths(I->Pango.get(), Line, Offsets, Widths);
-      BreakParagraph(Text, Offsets, Widths, Line->start_index + Line->length, Max, Pieces);
+  std::size_t Begin = 0;
+  while (true) {
+    // The next part: up to ParagraphsPerPart paragraphs, without the break
+    // that ends the last of them.
+    std::size_t End = Begin;
+    std::size_t Paragraphs = 0;
+    while (End < Text.size() && ++Paragraphs < ParagraphsPerPart) {
+      const std::size_t Break = Text.find('\n', End);
+      if (Break == std::string::npos) {
+        End = Text.size();
+        break;
+      }
+      End = Break + 1;
     }
-    std::string Broken;
-    std::vector<std::size_t> BrokenUnderlined;
-    for (std::size_t P = 0; P < Pieces.size(); ++P) {
-      if (P) Broken.push_back('\n');
-      const std::size_t Base = Broken.size();
-      Broken.append(Text, static_cast<std::size_t>(Pieces[P].Begin),
-                    static_cast<std::size_t>(Pieces[P].End - Pieces[P].Begin));
-      for (std::size_t U : Underlined)
-        if (U >= static_cast<std::size_t>(Pieces[P].Begin) && U < static_cast<std::size_t>(Pieces[P].End))
-          BrokenUnderlined.push_back(Base + U - static_cast<std::size_t>(Pieces[P].Begin));
+    if (End < Text.size()) {
+      const std::size_t Break = Text.find('\n', End);
+      End = Break == std::string::npos ? Text.size() : Break;
     }
-    I->Pango = MakePangoLayout(E, F, Request.Font, Broken, BrokenUnderlined);
+    const bool Last = End >= Text.size();
+    std::string PartText = Begin == 0 && Last ? Text : Text.substr(Begin, End - Begin);
+    std::vector<std::size_t> PartUnderlined;
+    for (std::size_t U : Underlined)
+      if (U >= Begin && U < End) PartUnderlined.push_back(U - Begin);
+    Part P = LayOutPart(E, F, Request, PartText, PartUnderlined);
+    I->Lines.insert(I->Lines.end(), P.Lines.begin(), P.Lines.end());
+    I->Widths.insert(I->Widths.end(), P.Widths.begin(), P.Widths.end());
+    I->Parts.push_back(std::move(P.Pango));
+    if (Last) break;
+    Begin = End + 1;  // past the break between the parts
   }
-  const int Final = pango_layout_get_line_count(I->Pango.get());
-  for (int L = 0; L < Final; ++L) I->Widths.push_back(PixelWidth(pango_layout_get_line_readonly(I->Pango.get(), L)));
   return Layout(std::move(I), F.Metrics);
 }
 

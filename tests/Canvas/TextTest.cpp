@@ -246,3 +246,50 @@ TEST(Text, SolidBrushFillsTheLineExtent) {
 }
 
 }  // namespace
+
+namespace {
+
+// A long text is laid out in parts of a few dozen paragraphs: across the
+// parts' borders nothing may differ from laying out each paragraph alone
+// (lines, widths, a trailing empty line, an underline far into the text).
+TEST(Text, ManyParagraphsLayOutLineForLine) {
+  text::LayoutRequest Request;
+  Request.Font = text::KeyOf(TFont{});
+  Request.WordBreak = true;
+  Request.MaxWidth = 120;
+  std::vector<std::string> Paragraphs;
+  for (int I = 0; I < 300; ++I)
+    Paragraphs.push_back(I % 7 == 3 ? "ein etwas l\xC3\xA4ngerer Absatz, der umbricht " + std::to_string(I)
+                                    : "Zeile " + std::to_string(I));
+  for (const std::string& P : Paragraphs) Request.Text += P + "\n";
+  const std::size_t UnderlineAt = Request.Text.rfind("Zeile");
+  Request.Underlined = {UnderlineAt};
+  const text::Layout Whole = text::LayoutText(Request);
+  std::vector<std::int32_t> Expected;
+  for (const std::string& P : Paragraphs) {
+    text::LayoutRequest One = Request;
+    One.Text = P;
+    One.Underlined.clear();
+    const text::Layout Alone = text::LayoutText(One);
+    for (std::int32_t L = 0; L < Alone.LineCount(); ++L) Expected.push_back(Alone.LineWidth(L));
+  }
+  Expected.push_back(0);  // the empty line after the last break
+  ASSERT_EQ(Whole.LineCount(), static_cast<std::int32_t>(Expected.size()));
+  for (std::int32_t L = 0; L < Whole.LineCount(); ++L) EXPECT_EQ(Whole.LineWidth(L), Expected[static_cast<std::size_t>(L)]) << L;
+}
+
+// Drawing a text far longer than its rectangle draws what shows: the last
+// visible line, and nothing below the rectangle.
+TEST(Text, ALongTextDrawsItsVisibleLines) {
+  Surface S(200, 100);
+  std::string Text;
+  for (int I = 0; I < 5000; ++I) Text += "Zeile\r\n";
+  const TRect Box = Rect(10, 10, 190, 90);
+  S.Draw(Text, Box, DrawTextNoPrefix);
+  const TRect Ink = S.Ink();
+  ASSERT_FALSE(Ink.IsEmpty());
+  EXPECT_LE(Ink.Bottom, Box.Bottom);
+  EXPECT_GE(Ink.Bottom, Box.Bottom - 20);  // lines down to the rectangle's bottom
+}
+
+}  // namespace
