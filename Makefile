@@ -51,8 +51,11 @@ fuzz: fuzz-build
 
 test: test-release test-asan fuzz-smoke
 
+# FILE may hold blanks; the player answers only with a message box when the
+# file is missing, so that is checked here to make make fail too.
 play: build
-	$(BUILD)/bin/lmoplayer $(FILE)
+	@test -f "$(FILE)" || { echo "make play: no presentation file \"$(FILE)\"" >&2; exit 1; }
+	"$(BUILD)/bin/lmoplayer" "$(FILE)"
 
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DLMO_BENCH=ON -DLMO_TESTS=OFF
