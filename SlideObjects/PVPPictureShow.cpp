@@ -109,6 +109,12 @@ void TPVPPicture::Step() {
   PlayerSurface& Box = PlayerForm->PaintBox();
   const TRect Stage = Box.GetClientRect();
   const TRect R = RelativeToRect(Placement, Stage);
+  // The file is decoded again at the next start, also when drawing raised:
+  // a picture is never kept past this step.
+  struct ReleasePicture {
+    TPVPPicture& Object;
+    ~ReleasePicture() { Object.FreePicture(); }
+  } Releasing{*this};
   LoadPicture(false, HintsFor(R));
 
   if (const TTransitionPluginClass* Class = Transition()) {
@@ -121,8 +127,6 @@ void TPVPPicture::Step() {
       PlayerForm->InvalidateAll();
     }
   }
-  // The file is decoded again at the next start.
-  FreePicture();
   State = 2;
 }
 

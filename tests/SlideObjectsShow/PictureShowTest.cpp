@@ -138,6 +138,18 @@ TEST_F(PictureShow, FoundInThePresentationFolderAndStretchedIntoItsPlacement) {
   }
 }
 
+TEST_F(PictureShow, ADecodedPictureIsNotKeptWhenDrawingRaised) {
+  auto P = PictureIn("foto.jpg");
+  Stage.FailInvalidate = true;
+  EXPECT_THROW(Show(*P), std::runtime_error);
+  EXPECT_FALSE(P->Picture) << "the next start decodes the file again";
+  // The file changes; the next run shows the new one.
+  Folder.File("foto.jpg", Text(FlatJpeg(40, 30, 20, 200, 40)));
+  Stage.FailInvalidate = false;
+  Show(*P);
+  EXPECT_TRUE(NearColor(StageAt(100, 75), 0xFF14C828u, 3)) << std::hex << StageAt(100, 75);
+}
+
 TEST_F(PictureShow, AFileThatCannotBeShownDrawsNothingAndTheObjectFinishes) {
   // JPEG data under a png name (the extension decides), a missing file, a
   // folder of the picture's name, an extension no decoder knows.

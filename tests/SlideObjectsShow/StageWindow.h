@@ -30,7 +30,10 @@ public:
     Window_.Areas.clear();
   }
 
-  void InvalidateAll() override { Calls.push_back("InvalidateAll"); }
+  void InvalidateAll() override {
+    Calls.push_back("InvalidateAll");
+    if (FailInvalidate) throw std::runtime_error("Zeichenfehler");
+  }
   void InvalidateArea(const TRect&) override { Calls.push_back("InvalidateArea"); }
   void FlushSurface() override { Calls.push_back("FlushSurface"); }
   PlayerSurface& PaintBox() override { return *this; }
@@ -58,6 +61,7 @@ public:
 
   RecordingWindowCanvas& Window() { return Window_; }
   std::vector<std::string> Calls;
+  bool FailInvalidate = false;  // InvalidateAll raises
 
 private:
   TBitmap32 Buffer_;
