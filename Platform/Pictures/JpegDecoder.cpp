@@ -180,8 +180,6 @@ std::unique_ptr<Picture> DecodeJpeg(Bytes Data, const DecodeHints& Hints) {
   bool MultiScan = false;
   if (!Open(Upper, Data, MultiScan)) throw Fail(Upper);
   jpeg_decompress_struct& Info = Upper.Info;
-  // Refuse oversized pictures from the header, before any pixel memory.
-  CheckRasterSize(Info.image_width, Info.image_height);
 
   const bool Cmyk = Info.jpeg_color_space == JCS_CMYK || Info.jpeg_color_space == JCS_YCCK;
   const bool Inverted = Info.saw_Adobe_marker;
@@ -190,6 +188,10 @@ std::unique_ptr<Picture> DecodeJpeg(Bytes Data, const DecodeHints& Hints) {
       Cmyk ? JCS_CMYK : (std::endian::native == std::endian::little ? JCS_EXT_BGRA : JCS_EXT_ARGB);
   const auto Eighths = static_cast<unsigned>(JpegScaleEighths(static_cast<std::int32_t>(Info.image_width),
                                                               static_cast<std::int32_t>(Info.image_height), Hints));
+  // Refuse oversized pictures from the header, before any pixel memory. The
+  // limit is on what is decoded: a photo above it that is drawn small is
+  // decoded at a reduced scale and shows (libjpeg rounds scaled sizes up).
+  CheckRasterSize((std::int64_t{Info.image_width} * Eighths + 7) / 8, (std::int64_t{Info.image_height} * Eighths + 7) / 8);
   if (!Start(Upper, Space, Eighths)) throw Fail(Upper);
 
   RasterImage Image = MakeRaster(Info.output_width, Info.output_height);

@@ -86,6 +86,20 @@ TEST(JpegDecoder, ScaleIsTheSmallestEighthThatCoversTheDrawnSize) {
   ExpectNear(Small->Raster()->At(400, 300), Full->Raster()->At(800, 600), 12);
 }
 
+// A photo larger than the limit that is drawn small is decoded at a reduced
+// scale, and only that size counts against the limit.
+TEST(JpegDecoder, TheSizeLimitCountsThePixelsDecodedNotThoseStored) {
+  const ByteVector Jpeg = picturetest::WriteGradientJpeg(1600, 1200);  // 7.3 MiB at full size
+  const std::size_t Saved = PictureMemoryBudget();
+  SetPictureMemoryBudget(4u << 20);
+  EXPECT_THROW(DecodePicture("jpg", Jpeg), PictureError);
+  std::unique_ptr<Picture> Small;
+  EXPECT_NO_THROW(Small = DecodePicture("jpg", Jpeg, DecodeHints{400, 300}));  // a quarter: 1.8 MiB
+  SetPictureMemoryBudget(Saved);
+  ASSERT_TRUE(Small);
+  EXPECT_EQ(Small->Width(), 400);
+}
+
 // Large pictures are decoded in two bands on two threads; the result must be
 // the one-pass decode, row for row, also where the bands meet and when the
 // file ends early.
