@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <mutex>
 #include <set>
 #include <system_error>
@@ -331,13 +332,55 @@ std::vector<std::uint8_t> StandardMidiData(const std::string& FileName) {
   return {};
 }
 
+namespace {
+
+// The length of a WAV file's sound data that is really in the file: a header
+// may declare more data than follows (a file cut short). The decoder plays
+// only what is there but reports the declared length. Nothing when the file
+// is no WAV or names no byte rate.
+std::optional<std::int64_t> WavDataLengthMs(const std::string& FileName) {
+  std::ifstream In(FileName, std::ios::binary);
+  std::uint8_t Head[12] = {};
+  if (!In.read(reinterpret_cast<char*>(Head), sizeof Head)) return std::nullopt;
+  if (std::memcmp(Head, "RIFF", 4) != 0 || std::memcmp(Head + 8, "WAVE", 4) != 0) return std::nullopt;
+  std::uint32_t BytesPerSecond = 0;
+  for (;;) {
+    std::uint8_t Chunk[8];
+    if (!In.read(reinterpret_cast<char*>(Chunk), sizeof Chunk)) return std::nullopt;
+    const std::uint32_t Size = Le32(Chunk + 4);
+    if (std::memcmp(Chunk, "fmt ", 4) == 0 && Size >= 16) {
+      std::uint8_t Format[16];
+      if (!In.read(reinterpret_cast<char*>(Format), sizeof Format)) return std::nullopt;
+      BytesPerSecond = Le32(Format + 8);
+      In.seekg(static_cast<std::streamoff>(Size - 16 + (Size & 1)), std::ios::cur);
+    } else if (std::memcmp(Chunk, "data", 4) == 0) {
+      if (BytesPerSecond == 0) return std::nullopt;
+      const std::streamoff Start = In.tellg();
+      In.seekg(0, std::ios::end);
+      const std::streamoff Present = In.tellg() - Start;
+      const std::int64_t Bytes = std::min<std::int64_t>(Size, std::max<std::streamoff>(Present, 0));
+      return Bytes * 1000 / BytesPerSecond;
+    } else {
+      In.seekg(static_cast<std::streamoff>(Size + (Size & 1)), std::ios::cur);
+    }
+    if (!In) return std::nullopt;
+  }
+}
+
+}  // namespace
+
 std::int64_t MusicLengthMs(const LoadedMusic& Loaded, const std::string& FileName) {
   // MIDI decoders name no length and, decoding, run on past the last note:
   // the length comes from the file's own timing.
   if (!Loaded.Bytes.empty()) return MidiReader(Loaded.Bytes).LengthMs();
   if (IsStandardMidi(FileName)) return MidiReader(ReadFile(FileName)).LengthMs();
   const double Seconds = Mix_MusicDuration(Loaded.Music.get());
-  if (Seconds > 0) return static_cast<std::int64_t>(std::llround(Seconds * 1000.0));
+  if (Seconds > 0) {
+    const std::int64_t Declared = std::llround(Seconds * 1000.0);
+    // A WAV plays only the data that is there, on the real mixer as here.
+    if (const auto Present = WavDataLengthMs(FileName)) return std::min(Declared, *Present);
+    return Declared;
+  }
   // No length from the decoder: decode all of it.
   const std::unique_ptr<Mix_Chunk, ChunkDeleter> Chunk(Mix_LoadWAV(FileName.c_str()));
   int Frequency = 0;

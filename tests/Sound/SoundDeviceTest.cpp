@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "Platform/Sound/MediaPlayer.h"
@@ -131,6 +132,20 @@ TEST_F(VirtualDeviceTest, FilesThatCannotBeDecodedFailToOpen) {
     EXPECT_THROW(Device->Open(Folder.File(Name)), platform::MediaError) << Name;
     EXPECT_EQ(Device->Mode(), MediaMode::NotReady) << Name;
   }
+}
+
+// A WAV cut short: its header declares 2000 ms, 500 ms of data follow. It
+// plays for what is there, as on the real mixer.
+TEST_F(VirtualDeviceTest, AWavCutShortLastsAsLongAsItsData) {
+  const std::string Path = Folder.File("cut.wav");
+  WriteWav(Path, 2000);
+  std::filesystem::resize_file(Path, 44 + 8000 * 2 / 2);
+  auto Device = platform::CreateVirtualSoundDevice();
+  Device->Open(Path);
+  EXPECT_EQ(Device->LengthMs(), 500);
+  Device->Play();
+  Clock.Advance(500);
+  EXPECT_TRUE(Device->AtEnd());
 }
 
 TEST_F(VirtualDeviceTest, ALostOutputEndsTheSoundAndTheNextOpenTriesAgain) {
