@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -13,6 +15,7 @@
 #include <system_error>
 #include <filesystem>
 
+#include "Platform/Core/Clock.h"
 #include "Platform/Core/FileAccess.h"
 #include "Platform/Sound/SoundDevice.h"
 
@@ -89,12 +92,41 @@ void CloseAll() {
 
 std::string SdlError(const char* What) { return std::string(What) + ": " + SDL_GetError(); }
 
+// The last failed attempt to open the output (program clock), its message,
+// and how many attempts there were.
+constexpr std::uint32_t RetryMilliseconds = 1000;
+std::optional<std::uint32_t> LastFailure;
+std::string FailureText;
+int Attempts = 0;
+
+extern "C" void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// The ALSA library writes its own complaints to stderr (no sound card, no
+// such device) while SDL probes for an output; SDL reports the failure that
+// counts. The library is the one SDL loads, found at run time.
+void QuietAudioLibraryErrors() {
+  static const bool Done = [] {
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    void* Library = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!Library) return true;
+    using SetHandler = int (*)(Handler);
+    if (auto Set = reinterpret_cast<SetHandler>(dlsym(Library, "snd_lib_error_set_handler"))) Set(IgnoreAlsaError);
+    return true;  // the library stays loaded: the handler lives in it
+  }();
+  (void)Done;
+}
+
 }  // namespace
 
 bool OutputLost() {
-  if (!MixerOpen || DeviceId == 0) return false;
-  return SDL_GetAudioDeviceStatus(DeviceId) == SDL_AUDIO_STOPPED;
+  if (!MixerOpen) return false;
+  if (DeviceId != 0) return SDL_GetAudioDeviceStatus(DeviceId) == SDL_AUDIO_STOPPED;
+  // The mixer's output could not be told apart when it was opened: it is
+  // lost when no output runs any more.
+  return RunningOutputs().empty();
 }
+
+int OutputAttempts() { return Attempts; }
 
 void SetPostMixSource(PostMixSource* Source) {
   std::lock_guard<std::mutex> Hold(PostMixLock);
@@ -109,24 +141,35 @@ OutputFormat OpenedFormat() {
 
 void EnsureOpen(bool ForDecoding) {
   if (MixerOpen && !OutputLost()) return;
+  // Without an output, every sound would set the audio system up again (a
+  // noticeable pause each time): after a failed attempt the show stays
+  // silent, and the output is looked for again at most once a second.
+  const std::uint32_t Now = GetTickCount();
+  if (!ForDecoding && LastFailure && static_cast<std::uint32_t>(Now - *LastFailure) < RetryMilliseconds)
+    throw MediaError(FailureText);
   // A lost output is given up completely, so that SDL looks for outputs
   // afresh (a restarted audio server, a device plugged in again).
   CloseAll();
+  if (!ForDecoding) ++Attempts;
+  auto Failed = [&](const char* What) {
+    FailureText = SdlError(What);
+    CloseAll();
+    if (!ForDecoding) LastFailure = Now;
+    return MediaError(FailureText);
+  };
   if (!SDL_WasInit(SDL_INIT_AUDIO)) {
+    QuietAudioLibraryErrors();
     if (ForDecoding) SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
     const int Result = SDL_InitSubSystem(SDL_INIT_AUDIO);
     if (ForDecoding) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
-    if (Result != 0) throw MediaError(SdlError("Keine Audioausgabe"));
+    if (Result != 0) throw Failed("Keine Audioausgabe");
     AudioUp = true;
   }
   ChooseMidiSoundFont();
   Mix_Init(MIX_INIT_FLAC | MIX_INIT_MP3 | MIX_INIT_OGG | MIX_INIT_MID);
   const std::set<SDL_AudioDeviceID> Before = RunningOutputs();
-  if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 2048) != 0) {
-    const std::string Message = SdlError("Keine Audioausgabe");
-    CloseAll();
-    throw MediaError(Message);
-  }
+  if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 2048) != 0) throw Failed("Keine Audioausgabe");
+  LastFailure.reset();
   MixerOpen = true;
   int Rate = 0, Channels = 0;
   Uint16 Format = 0;

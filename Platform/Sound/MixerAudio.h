@@ -11,13 +11,17 @@
 namespace platform::mixer {
 
 // Opens SDL's audio subsystem and the mixer once; after a lost output it
-// closes both and tries again. Throws MediaError when no output can be had.
+// closes both and tries again. Throws MediaError when no output can be had;
+// after such a failure the output is not looked for again for a second
+// (program clock): until then the same error comes at once.
 // ForDecoding: when the audio subsystem is not up yet, it is brought up on
 // SDL's silent dummy driver (nothing is ever played through it).
 void EnsureOpen(bool ForDecoding);
 // The output the mixer plays on stopped working (unplugged, audio server
 // gone). False while nothing is open.
 bool OutputLost();
+// How many times the real output was looked for (for diagnostics and tests).
+int OutputAttempts();
 
 struct MusicDeleter {
   void operator()(Mix_Music* Music) const { Mix_FreeMusic(Music); }

@@ -196,3 +196,53 @@ TEST(MixerDeviceTest, PlaysPausesAndStopsOnTheDummyOutput) {
   EXPECT_THROW(Media.Open(), platform::MediaError);
   EXPECT_EQ(Media.Mode(), MediaMode::NotReady);
 }
+
+#include <SDL2/SDL.h>
+
+#include "Platform/Sound/MixerAudio.h"
+
+// The real mixer's output stops (unplugged, the audio server gone): the sound
+// that was playing has ended, as on the virtual device.
+TEST(MixerDeviceTest, ALostOutputEndsTheSound) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  TempFolder Folder;
+  WriteWav(Folder.File("long.wav"), 60000);
+  platform::MediaPlayer Media(platform::CreateMixerSoundDevice());
+  Media.FileName = Folder.File("long.wav");
+  Media.Open();
+  Media.Play();
+  ASSERT_EQ(Media.Mode(), MediaMode::Playing);
+  for (SDL_AudioDeviceID Id = 1; Id < 64; ++Id)
+    if (SDL_GetAudioDeviceStatus(Id) != SDL_AUDIO_STOPPED) SDL_CloseAudioDevice(Id);
+  EXPECT_EQ(Media.Mode(), MediaMode::Stopped);
+  EXPECT_TRUE(Media.Device().AtEnd());
+  EXPECT_THROW(Media.Play(), platform::MediaError);
+}
+
+// With no output at all, the audio system is set up once and then left
+// alone: every further sound fails at once, and the output is looked for
+// again only a second later. The audio library's own complaints stay off
+// stderr.
+TEST(MixerDeviceTest, WithoutAnOutputTheSoundsAreSilentAndTheOutputIsSoughtOnceASecond) {
+  setenv("SDL_AUDIODRIVER", "alsa", 1);
+  setenv("ALSA_CONFIG_PATH", "/nonexistent/alsa.conf", 1);  // no card can be found
+  platform::VirtualClock Clock{5000};
+  platform::ScopedClock Use{Clock};
+  TempFolder Folder;
+  WriteWav(Folder.File("a.wav"), 100);
+  auto Device = platform::CreateMixerSoundDevice();
+  ::testing::internal::CaptureStderr();
+  const int Before = platform::mixer::OutputAttempts();
+  EXPECT_THROW(Device->Open(Folder.File("a.wav")), platform::MediaError);
+  EXPECT_EQ(platform::mixer::OutputAttempts(), Before + 1);
+  for (int I = 0; I < 5; ++I) {
+    Clock.Advance(150);
+    EXPECT_THROW(Device->Open(Folder.File("a.wav")), platform::MediaError);
+  }
+  EXPECT_EQ(platform::mixer::OutputAttempts(), Before + 1);
+  Clock.Advance(300);
+  EXPECT_THROW(Device->Open(Folder.File("a.wav")), platform::MediaError);
+  EXPECT_EQ(platform::mixer::OutputAttempts(), Before + 2);
+  const std::string Err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Err.find("ALSA"), std::string::npos) << Err;
+}
