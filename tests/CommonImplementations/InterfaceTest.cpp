@@ -13,11 +13,21 @@
 
 namespace {
 
+// A font view that notes when it is freed.
+class WatchedFontImp final : public TFontImp {
+public:
+  WatchedFontImp(TFont* Font, bool& Freed) : TFontImp(Font), Freed_(Freed) {}
+  ~WatchedFontImp() override { Freed_ = true; }
+
+private:
+  bool& Freed_;
+};
+
 TEST(FontImp, ReadsAndWritesTheWrappedFont) {
   TFont Font;
   bool Released = false;
   {
-    TInterfacePtr<IFont> F(new TFontImp(&Font));
+    TInterfacePtr<IFont> F(new WatchedFontImp(&Font, Released));
     F->SetSize(12);
     EXPECT_EQ(Font.Height(), -16);
     EXPECT_EQ(F->GetSize(), 12);
@@ -26,7 +36,9 @@ TEST(FontImp, ReadsAndWritesTheWrappedFont) {
     EXPECT_EQ(Font.Name(), "Arial");
     EXPECT_TRUE(Font.Style().Contains(fsBold));
     EXPECT_EQ(F->GetHandle(), &Font);
-    Released = true;
+    TInterfacePtr<IFont> Second = F;
+    F.Reset();
+    EXPECT_FALSE(Released) << "still referenced";
   }
   // The last reference freed the view, not the font.
   EXPECT_TRUE(Released);
