@@ -1,5 +1,7 @@
 #include "Tools/FileCopy.h"
 
+#include "Platform/Core/FileAccess.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -58,8 +60,10 @@ ssize_t ReadFully(int Fd, char* Buffer, std::size_t Count) {
 }
 
 bool SameContents(const std::string& A, const std::string& B, std::int64_t LengthOfA) {
-  FileHandle FA(::open(A.c_str(), O_RDONLY | O_CLOEXEC));
-  FileHandle FB(::open(B.c_str(), O_RDONLY | O_CLOEXEC));
+  // A pipe or device is never opened: it would block or read without end.
+  std::string Reason;
+  FileHandle FA(platform::OpenRegularFileForReading(A, Reason));
+  FileHandle FB(platform::OpenRegularFileForReading(B, Reason));
   if (!FA.Valid() || !FB.Valid()) return false;
   std::vector<char> BufA(BlockSize), BufB(BlockSize);
   std::int64_t Left = LengthOfA;
@@ -170,7 +174,8 @@ bool CopyFileWithProgress(std::string_view Source, std::string_view Target, cons
   Report(Progress, 0);
   bool Ok = false;
   {
-    FileHandle In(::open(SourceName.c_str(), O_RDONLY | O_CLOEXEC));
+    std::string Reason;
+    FileHandle In(platform::OpenRegularFileForReading(SourceName, Reason));
     struct stat Info {};
     struct stat TargetInfo {};
     if (In.Valid() && ::fstat(In.Get(), &Info) == 0 && !S_ISDIR(Info.st_mode)) {

@@ -14,6 +14,7 @@
 #include "Chore/lmotool/ToolSupport.h"
 #include "Platform/App/Clipboard.h"
 #include "Platform/Core/AtomicFile.h"
+#include "Platform/Core/FileAccess.h"
 #include "SlideObjects/DavazozavPlugin.h"
 #include "Slides/Slides.h"
 
@@ -84,6 +85,11 @@ public:
       if (File_.empty()) {
         Record = platform::GetClipboardData(ObjectCopyMimeType);
       } else {
+        const std::string NotAFile = platform::NotARegularFileReason(File_);
+        if (!NotAFile.empty()) {
+          std::cerr << "lmotool: " << File_ << ": " << NotAFile << "\n";
+          return ExitFailed;
+        }
         std::ifstream In(File_, std::ios::binary);
         if (!In) {
           std::cerr << "lmotool: cannot open " << File_ << "\n";
