@@ -183,12 +183,45 @@ TEST_F(Lmotool, InfoAndCheckReportMediaAndUnregisteredNames) {
   EXPECT_NE(Info.Out.find("TTPNoSuchTransition"), std::string::npos) << Info.Out;
   EXPECT_EQ(Run("check " + File).Status, 1);
 
+  // A 2 x 1 pixel 24-bit BMP: a picture that decodes.
+  Write("echt.bmp", Cat({Raw("BM"), I32(62), I32(0), I32(54), I32(40), I32(2), I32(1), Bytes{1, 0, 24, 0}, I32(0),
+                         I32(8), I32(2835), I32(2835), I32(0), I32(0), Bytes{0, 0, 255, 0, 255, 0, 0, 0}}));
   const auto Complete = Write("complete.lmo", Container({SlideChunk({
-      Record("TPVPPicture", PicturePayload(0, 0, "bild.jpg", "", false, 0)), Record("TPVPColorRect", ColorRectPayload(0, 0, 0, 0, 1, 1, 0))})}));
+      Record("TPVPPicture", PicturePayload(0, 0, "echt.bmp", "", false, 0)), Record("TPVPColorRect", ColorRectPayload(0, 0, 0, 0, 1, 1, 0))})}));
   const RunResult Ok = Run("check " + Complete);
   EXPECT_EQ(Ok.Status, 0) << Ok.Out << Ok.Err;
   const auto Unregistered = Write("unreg.lmo", Container({SlideChunk({Record("TMysteryObject", {})})}));
   EXPECT_EQ(Run("check " + Unregistered).Status, 1);
+}
+
+// check plays what it finds: a found file that does not decode, program data
+// that is missing, a file of another type, a show without slides.
+TEST_F(Lmotool, CheckReportsWhatWouldNotPlay) {
+  Write("bild.jpg", Raw("not really a picture"));
+  Write("klang.wav", Raw("RIFF....WAVEnothing"));
+  const struct {
+    const char* Name;
+    Bytes File;
+    const char* Report;
+  } Cases[] = {
+      {"picture.lmo", Container({SlideChunk({Record("TPVPPicture", PicturePayload(0, 0, "bild.jpg", "", false, 0))})}),
+       "unplayable picture: slide 1 object 1: bild.jpg"},
+      {"sound.lmo", Container({SlideChunk({Record("TPIPSound", SoundPayload(0, 0, "klang.wav"))})}),
+       "unplayable sound: slide 1 object 1: klang.wav"},
+      {"mask.lmo",
+       Container({SlideChunk({Record("TPVPColorRect", ColorRectPayload(0, 0, 0, 0, 1, 1, 0)),
+                              Record("TPVPPicture", PicturePayload(0, 0, "x.jpg", "TTPBoxPicEffektHeartTransition", false, 0))})}),
+       "missing program data: slide 1 object 2: "},
+      {"other.lmo", Container({SlideChunk({})}, 1794), "not a presentation: file type 1794"},
+      {"empty.lmo", Container({}), "no slides"},
+  };
+  setenv("LMO_DATA_DIR", (Dir / "no-data").string().c_str(), 1);
+  for (const auto& C : Cases) {
+    const RunResult R = Run("check " + Write(C.Name, C.File));
+    EXPECT_EQ(R.Status, 1) << C.Name << ": " << R.Out << R.Err;
+    EXPECT_NE(R.Out.find(C.Report), std::string::npos) << C.Name << ": " << R.Out;
+  }
+  unsetenv("LMO_DATA_DIR");
 }
 
 TEST_F(Lmotool, DamagedFilesEndWithTheirMessage) {
@@ -259,14 +292,16 @@ TEST_F(Lmotool, PackCollectsMediaFromSubfoldersIntoAFolderThatPlaysElsewhere) {
   EXPECT_NE(Again.Err.find("exists with other contents"), std::string::npos) << Again.Err;
   EXPECT_EQ(Slurp(Out + "/show.lmo"), Before);
 
-  // Packed complete, moved elsewhere, it checks clean; packing again is a no-op.
+  // Packed complete, moved elsewhere, every medium is found (the media here
+  // are stand-ins that check reports as unplayable, nothing else);
+  // packing again is a no-op.
   const auto Complete = (Dir / "complete").string();
   EXPECT_EQ(Run("pack " + ShowFile + " " + Complete + " --media-folder Bilder").Status, 0);
   EXPECT_EQ(Run("pack " + ShowFile + " " + Complete + " --media-folder Bilder").Status, 0);
   const auto Moved = (Dir / "moved").string();
   std::filesystem::rename(Complete, Moved);
   const RunResult Check = Run("check " + Moved + "/show.lmo");
-  EXPECT_EQ(Check.Status, 0) << Check.Out << Check.Err;
+  EXPECT_EQ(Check.Out.find("missing"), std::string::npos) << Check.Out << Check.Err;
   // The copy takes the stored name, whatever the case of the file found.
   EXPECT_NE(Check.Out.find("Bilder\\Gong.wav -> " + Moved + "/Bilder/Gong.wav"), std::string::npos) << Check.Out;
 }
