@@ -194,6 +194,24 @@ TEST_F(Lmotool, InfoAndCheckReportMediaAndUnregisteredNames) {
   EXPECT_EQ(Run("check " + Unregistered).Status, 1);
 }
 
+TEST_F(Lmotool, InfoShowsTransitionsTextsAndTheShowsLength) {
+  const auto File = Write("show.lmo", Container({SlideChunk({
+      Record("TPVPPicture", PicturePayload(0, 1500, "a.jpg", "TTPBoxPicEffektHeartTransition", false, 0)),
+      Record("TPVPText", TextPayload(0, 2500, "Erste Zeile\r\nund eine zweite, die viel zu lang ist f\xFCr eine Zeile",
+                                     NoFont(), 0, 0, 0, 0, "TTAPTypeWriter")),
+  }), SlideChunk({Record("TPVPColorRect", ColorRectPayload(0, 1000, 0, 0, 1, 1, 0))})}));
+  const RunResult R = Run("info " + File);
+  ASSERT_EQ(R.Status, 0) << R.Err;
+  EXPECT_NE(R.Out.find("1500 ms  transition TTPBoxPicEffektHeartTransition"), std::string::npos) << R.Out;
+  EXPECT_NE(R.Out.find("animation TTAPTypeWriter  text \"Erste Zeile / und eine zweite, die viel ...\""),
+            std::string::npos)
+      << R.Out;
+  EXPECT_NE(R.Out.find("Length: 5000 ms"), std::string::npos) << R.Out;
+  // One object waiting for a key: no length.
+  const auto Waiting = Write("wait.lmo", Container({SlideChunk({Record("TPVPColorRect", ColorRectPayload(1, 0, 0, 0, 1, 1, 0))})}));
+  EXPECT_EQ(Run("info " + Waiting).Out.find("Length:"), std::string::npos);
+}
+
 // check plays what it finds: a found file that does not decode, program data
 // that is missing, a file of another type, a show without slides.
 TEST_F(Lmotool, CheckReportsWhatWouldNotPlay) {
