@@ -1,5 +1,7 @@
 #include "Platform/App/FileDialog.h"
 
+#include "Platform/App/ChildrenGuard.h"
+
 #include <dbus/dbus.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -82,6 +84,8 @@ std::optional<Outcome> Run(const std::string& Program, const std::vector<std::st
   Storage.insert(Storage.end(), Args.begin(), Args.end());
   for (auto& S : Storage) Argv.push_back(S.data());
   Argv.push_back(nullptr);
+  // A signal that ends the program while the chooser is open ends it too.
+  const ChildrenGuard EndChooserWithUs;
   pid_t Child = 0;
   const int Error = ::posix_spawn(&Child, Program.c_str(), &Actions, nullptr, Argv.data(), environ);
   posix_spawn_file_actions_destroy(&Actions);

@@ -1,5 +1,7 @@
 #include "Platform/App/SdlBackend.h"
 
+#include "Platform/App/ChildrenGuard.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -254,6 +256,9 @@ TPoint SdlBackend::PointerPosition() {
 }
 
 void SdlBackend::ShowMessageBox(const std::string& Title, const std::string& Text) {
+  // SDL shows the box from a forked child: a signal ending the program now
+  // ends the box too.
+  const ChildrenGuard EndBoxWithUs;
   // Without a display the text goes to stderr instead.
   if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, Title.c_str(), Text.c_str(), Window_.get()) != 0)
     std::fprintf(stderr, "%s: %s\n", Title.c_str(), Text.c_str());

@@ -72,3 +72,54 @@ TEST(DebugTrace, WritesLinesOnlyWhenAsked) {
 
 }  // namespace
 }  // namespace platform::testing
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "Platform/App/ChildrenGuard.h"
+
+namespace {
+
+// A program showing a box from a child process (as SDL does) is ended by
+// SIGTERM: the box's process must not stay behind.
+TEST(ChildrenGuard, ASignalEndingTheProgramEndsItsBoxChildToo) {
+  int Pipe[2];
+  ASSERT_EQ(::pipe(Pipe), 0);
+  const pid_t Program = ::fork();
+  ASSERT_GE(Program, 0);
+  if (Program == 0) {
+    ::signal(SIGTERM, SIG_DFL);
+    const platform::ChildrenGuard Guard;
+    const pid_t Box = ::fork();
+    if (Box == 0) {
+      ::pause();  // the box, waiting for its button
+      ::_exit(0);
+    }
+    (void)!::write(Pipe[1], &Box, sizeof Box);
+    int Status = 0;
+    ::waitpid(Box, &Status, 0);
+    ::_exit(3);
+  }
+  ::close(Pipe[1]);
+  pid_t Box = 0;
+  ASSERT_EQ(::read(Pipe[0], &Box, sizeof Box), static_cast<ssize_t>(sizeof Box));
+  ::close(Pipe[0]);
+  ::kill(Program, SIGTERM);
+  int Status = 0;
+  ASSERT_EQ(::waitpid(Program, &Status, 0), Program);
+  EXPECT_TRUE(WIFSIGNALED(Status) && WTERMSIG(Status) == SIGTERM);
+  // The box was ended (it is re-parented, so it is polled, not waited for).
+  bool Gone = false;
+  for (int I = 0; I < 200 && !Gone; ++I) {
+    Gone = ::kill(Box, 0) != 0;
+    if (!Gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (!Gone) ::kill(Box, SIGKILL);
+  EXPECT_TRUE(Gone) << "the box's process outlived the program";
+}
+
+}  // namespace
