@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Platform/Core/FileAccess.h"
 #include "Platform/Sound/MixerAudio.h"
 #include "Platform/Sound/SoundDevice.h"
 #include "Platform/Video/MediaSource.h"
@@ -65,6 +66,8 @@ bool DecodeMidi(const std::vector<std::uint8_t>& Midi, std::vector<float>& Out) 
 
 bool DecodeSoundFile(const std::string& FileName, std::vector<float>& Out) {
   Out.clear();
+  // A pipe or device would block the reads below.
+  if (!NotARegularFileReason(FileName).empty()) return false;
   const std::vector<std::uint8_t> Midi = mixer::StandardMidiData(FileName);
   if (!Midi.empty()) return DecodeMidi(Midi, Out);
   try {
