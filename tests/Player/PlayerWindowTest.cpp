@@ -409,3 +409,52 @@ TEST(PlayerWindow, ThePauseButtonShowsThePauseStateWhenPauseRaised) {
 
 }  // namespace
 }  // namespace playertest
+
+namespace playertest {
+namespace {
+
+// An object that draws on every step.
+class DrawingObject : public TimedObject {
+  LMO_PLUGIN(DrawingObject, TimedObject)
+public:
+  ~DrawingObject() override { Finish(); }
+  void Step() override {
+    TimedObject::Step();
+    if (!PlayerForm) return;
+    PlayerForm->PaintBox().Buffer().FillArea(0, 0, 10, 10, 0xFF000000u | (++Shade_ & 0xFF));
+    PlayerForm->InvalidateAll();
+  }
+
+private:
+  std::uint32_t Shade_ = 0;
+};
+
+// The display fails once while showing what an object drew: the error is
+// reported, but the object is not blamed for it (it runs on, it is not
+// finished or started again).
+TEST(PlayerWindow, ADisplayErrorIsNotBlamedOnTheDrawingObject) {
+  TSlides Slides;
+  auto Slide = std::make_unique<TSlide>();
+  auto Obj = std::make_unique<DrawingObject>();
+  DrawingObject* Drawing = Obj.get();
+  Slide->Objects.AddObject(std::move(Obj));
+  Slides.AddSlide(std::move(Slide), nullptr);
+  OffscreenRun Run(320, 200);
+  bool Failed = false;
+  Run.Screen->OnFrame = [&](const platform::Frame& F) {
+    if (!Failed && F.Time >= 300) {
+      Failed = true;
+      throw std::runtime_error("Anzeigefehler");
+    }
+  };
+  ::testing::internal::CaptureStderr();
+  Run.Play(Slides, 800);
+  const std::string Err = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(Failed);
+  EXPECT_NE(Err.find("Anzeigefehler"), std::string::npos) << Err;
+  EXPECT_EQ(Drawing->Count("Start"), 1u);
+  EXPECT_GT(Drawing->Ticks("Step").back(), 700u) << "stepped on after the display error";
+}
+
+}  // namespace
+}  // namespace playertest
