@@ -8,10 +8,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <charconv>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <algorithm>
@@ -35,30 +33,6 @@ namespace fs = std::filesystem;
 constexpr std::int32_t MaxSide = 8192;
 constexpr int MaxFps = 240;
 constexpr std::uint64_t MaxUntil = 30ull * 24 * 3600 * 1000;  // 30 days of show
-
-std::atomic<bool> StopRequested{false};
-extern "C" void RequestStop(int) { StopRequested = true; }
-
-// Ctrl-C and SIGTERM end the export cleanly; the previous handlers return
-// with the object.
-class StopSignals {
-public:
-  StopSignals() {
-    StopRequested = false;
-    PreviousInt_ = std::signal(SIGINT, RequestStop);
-    PreviousTerm_ = std::signal(SIGTERM, RequestStop);
-  }
-  ~StopSignals() {
-    std::signal(SIGINT, PreviousInt_);
-    std::signal(SIGTERM, PreviousTerm_);
-  }
-  StopSignals(const StopSignals&) = delete;
-  StopSignals& operator=(const StopSignals&) = delete;
-
-private:
-  void (*PreviousInt_)(int);
-  void (*PreviousTerm_)(int);
-};
 
 std::uint64_t ParseNumber(const std::string& Text, const char* What, std::uint64_t Max) {
   std::uint64_t Value = 0;
@@ -192,10 +166,10 @@ public:
 
     ExportResult Result;
     {
-      StopSignals Signals;
+      InterruptWatch Signals;
       try {
         Result = ExportShow(Slides, Options.Png ? Out.string() : Temporary.Path().string(), Options, Progress,
-                            StopRequested);
+                            [] { return InterruptWatch::Requested() != 0; });
       } catch (const std::exception& Failure) {
         if (Terminal) std::cerr << "\n";
         std::cerr << "lmotool export: " << Failure.what() << "\n";

@@ -75,7 +75,7 @@ private:
 
 ExportResult ExportShow(TSlides& Slides, const std::string& Target, const ExportOptions& Options,
                         const std::function<void(const ExportProgress&)>& Progress,
-                        const std::atomic<bool>& Stop) {
+                        const std::function<bool()>& StopRequested) {
   ExportResult Result;
   FrameSink Sink(Target, Options);
   platform::SoundMix Mix;
@@ -98,7 +98,7 @@ ExportResult ExportShow(TSlides& Slides, const std::string& Target, const Export
   // Writes every frame due before Time, then the sound up to the last one.
   auto EmitBefore = [&](double Time) {
     bool Any = false;
-    while (FrameTime(NextFrame) < Time && !Stop) {
+    while (FrameTime(NextFrame) < Time && !Result.Interrupted) {
       Sink.Picture(NextFrame, Current, Changed);
       Changed = false;
       ++NextFrame;
@@ -136,7 +136,7 @@ ExportResult ExportShow(TSlides& Slides, const std::string& Target, const Export
       Watch.SetEnabled(false);
       Window->StopAndClose();
     };
-    if (Stop) {
+    if (StopRequested()) {
       Result.Interrupted = true;
       Finish();
       return;
@@ -191,7 +191,7 @@ ExportResult ExportShow(TSlides& Slides, const std::string& Target, const Export
   if (EndTime == 0) EndTime = Options.Until ? Options.Until : RunEnd;
   // The last screen stands until the end; frames at the end time are not
   // part of the export (n frames cover [0, end)).
-  if (Stop) Result.Interrupted = true;
+  if (StopRequested()) Result.Interrupted = true;
   if (Result.Interrupted) return Result;
   EmitBefore(static_cast<double>(EndTime));
   Samples.clear();

@@ -5,7 +5,6 @@
 // n * 1000 / fps ms) and what a viewer would hear is mixed from the sound
 // segments the virtual devices report. The frames go to an H.264/AAC MP4 file
 // or to numbered PNG files.
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -52,8 +51,8 @@ struct ExportResult {
 
 // Plays Slides and writes Target: a video file (written as it is, so write
 // to a temporary name and rename it yourself) or, with Png, a folder that
-// exists. Progress is called now and then; Stop is polled and ends the show
-// early. Throws with a readable English message on failure.
+// exists. Progress is called now and then; StopRequested is polled and
+// ends the show early. Throws with a readable English message on failure.
 ExportResult ExportShow(TSlides& Slides, const std::string& Target, const ExportOptions& Options,
                         const std::function<void(const ExportProgress&)>& Progress,
-                        const std::atomic<bool>& Stop);
+                        const std::function<bool()>& StopRequested);
