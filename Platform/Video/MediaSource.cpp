@@ -18,6 +18,7 @@ extern "C" {
 #include <cmath>
 #include <limits>
 
+#include "Platform/Core/FileAccess.h"
 #include "Platform/Sound/SoundDevice.h"
 
 namespace platform::video {
@@ -29,17 +30,16 @@ constexpr std::int32_t MaxPanelSide = 16384;
 std::int64_t PicturePixelLimit = std::int64_t{1} << 26;
 
 // A FIFO, socket or device would block libavformat's open; only a regular
-// file may be handed to it. O_NONBLOCK keeps this check itself from
-// blocking on a FIFO.
+// file may be handed to it.
 void RequireRegularFile(const std::string& FileName) {
   if (FileName.empty()) throw MediaError("Keine Videodatei angegeben");
-  const int Fd = ::open(FileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (Fd < 0) throw MediaError("Die Videodatei kann nicht ge\xC3\xB6" "ffnet werden: " + FileName);
+  std::string Reason;
+  const int Fd = OpenRegularFileForReading(FileName, Reason);
+  if (Fd < 0) throw MediaError("Die Videodatei kann nicht ge\xC3\xB6" "ffnet werden: " + FileName + ": " + Reason);
   struct stat Info {};
-  const bool Regular = ::fstat(Fd, &Info) == 0 && S_ISREG(Info.st_mode);
+  const bool Empty = ::fstat(Fd, &Info) != 0 || Info.st_size == 0;
   ::close(Fd);
-  if (!Regular) throw MediaError("Keine regul\xC3\xA4re Datei: " + FileName);
-  if (Info.st_size == 0) throw MediaError("Die Videodatei ist leer: " + FileName);
+  if (Empty) throw MediaError("Die Videodatei ist leer: " + FileName);
 }
 
 int InterruptTrampoline(void* Opaque) {
