@@ -6,7 +6,6 @@ extern "C" {
 #include <libavutil/mem.h>
 }
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
