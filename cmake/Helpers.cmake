@@ -1,8 +1,13 @@
-# lmo_add_test(NAME <name> SOURCES <files...> LIBS <libs...>)
+# lmo_add_test(NAME <name> SOURCES <files...> LIBS <libs...> [SERIAL])
 # One GoogleTest executable per subsystem; its tests are registered with CTest
-# when ctest runs (no test binary runs at build time).
+# when ctest runs (no test binary runs at build time). SERIAL: tests paced in
+# real time, which ctest runs alone so that other tests do not slow them.
 function(lmo_add_test)
-  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "SERIAL" "NAME" "SOURCES;LIBS" ${ARGN})
+  set(T_SERIAL_PROPERTY)
+  if(T_SERIAL)
+    set(T_SERIAL_PROPERTY RUN_SERIAL TRUE)
+  endif()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${T_NAME} PRIVATE
@@ -11,7 +16,7 @@ function(lmo_add_test)
   include(GoogleTest)
   gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
-    PROPERTIES ENVIRONMENT "LMO_DATA_DIR=${CMAKE_BINARY_DIR}/bin/Data")
+    PROPERTIES ENVIRONMENT "LMO_DATA_DIR=${CMAKE_BINARY_DIR}/bin/Data" ${T_SERIAL_PROPERTY})
 endfunction()
 
 # lmo_add_fuzzer(NAME <name> SOURCES <files...> LIBS <libs...>)

@@ -14,8 +14,6 @@
 #include <thread>
 #include <vector>
 
-#include <SDL2/SDL_mixer.h>
-
 #include "Platform/Core/Clock.h"
 #include "Platform/Sound/SoundDevice.h"
 #include "Platform/Video/MovieDevice.h"
@@ -285,75 +283,4 @@ TEST(VirtualMovie, FilesThatCannotBePlayedAreRefusedAtOnce) {
     EXPECT_LT(std::chrono::steady_clock::now() - Before, std::chrono::seconds(2)) << Name;
     EXPECT_THROW(ProbeMovie(Name.empty() ? Dir.Path : Dir / Name), MediaError) << Name;
   }
-}
-
-// Real time on SDL's dummy audio output, which plays at the real pace.
-TEST(RealtimeMovie, PicturesFollowTheSoundAndPlayingEndsOnTime) {
-  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-  TempFolder Dir;
-  Clip C;
-  C.Frames = 60;  // 2.4 s at 25 fps, sound as long
-  MakeClip(Dir / "a.mp4", C);
-  auto Device = CreateRealtimeMovieDevice();
-  Device->Open(Dir / "a.mp4", 160, 120);
-  const auto Start = std::chrono::steady_clock::now();
-  Device->Play();
-  std::vector<double> Offsets;
-  int Shown = 0;
-  double FirstPictureMs = -1;
-  MovieState State = MovieState::Playing;
-  while (State == MovieState::Playing) {
-    const double Elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start).count();
-    ASSERT_LT(Elapsed, 10000) << "playing never ended";
-    if (Device->Advance()) {
-      ++Shown;
-      if (FirstPictureMs < 0) FirstPictureMs = Elapsed;
-      const TColor32 Colour = CentreOf(*Device->Picture());
-      int Index = 0;
-      for (int I = 0; I < C.Frames; ++I)
-        if (ColourDistance(Colour, FrameColour(I)) < ColourDistance(Colour, FrameColour(Index))) Index = I;
-      Offsets.push_back(std::fabs(Device->PositionMs() - Index * 40.0));
-    }
-    State = Device->State();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  const double EndMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start).count();
-  EXPECT_EQ(State, MovieState::Ended);
-  // The end: 2.4 s of media plus the output's buffer (2048 samples).
-  EXPECT_NEAR(EndMs, 2400 + 46, 200);
-  EXPECT_LT(FirstPictureMs, 150);
-  ASSERT_GT(Shown, 40);
-  std::sort(Offsets.begin(), Offsets.end());
-  EXPECT_LT(Offsets[Offsets.size() * 95 / 100], 40.0);
-  Device->Close();
-}
-
-// The output goes away mid-play (as when a USB headset is pulled): the
-// pictures go on by the steady clock and playing still ends on time.
-TEST(RealtimeMovie, ALostOutputLetsTheVideoPlayOnSilently) {
-  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-  TempFolder Dir;
-  Clip C;
-  C.Frames = 50;  // 2 s
-  MakeClip(Dir / "a.mp4", C);
-  auto Device = CreateRealtimeMovieDevice();
-  Device->Open(Dir / "a.mp4", 160, 120);
-  const auto Start = std::chrono::steady_clock::now();
-  Device->Play();
-  bool Lost = false;
-  int ShownAfterLoss = 0;
-  while (Device->State() == MovieState::Playing) {
-    const double Elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start).count();
-    ASSERT_LT(Elapsed, 6000) << "playing stalled after the output was lost";
-    if (!Lost && Elapsed > 700) {
-      Mix_CloseAudio();
-      Lost = true;
-    }
-    if (Device->Advance() && Lost) ++ShownAfterLoss;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  const double EndMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start).count();
-  EXPECT_EQ(Device->State(), MovieState::Ended);
-  EXPECT_NEAR(EndMs, 2000, 250);
-  EXPECT_GT(ShownAfterLoss, 20);
 }
