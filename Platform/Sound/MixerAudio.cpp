@@ -159,7 +159,9 @@ void EnsureOpen(bool ForDecoding) {
   };
   if (!SDL_WasInit(SDL_INIT_AUDIO)) {
     QuietAudioLibraryErrors();
-    if (ForDecoding) SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    // Decoding never needs a real output: the silent driver is taken even
+    // when the environment names another one.
+    if (ForDecoding) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
     const int Result = SDL_InitSubSystem(SDL_INIT_AUDIO);
     if (ForDecoding) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
     if (Result != 0) throw Failed("Keine Audioausgabe");

@@ -245,4 +245,6 @@ TEST(MixerDeviceTest, WithoutAnOutputTheSoundsAreSilentAndTheOutputIsSoughtOnceA
   EXPECT_EQ(platform::mixer::OutputAttempts(), Before + 2);
   const std::string Err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(Err.find("ALSA"), std::string::npos) << Err;
+  unsetenv("ALSA_CONFIG_PATH");
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
 }
