@@ -121,6 +121,7 @@ public:
             const std::function<void(TKivoSlideShowPlayerForm&)>& Inspect = {}) {
     Screen->SetRunLimit(Limit);
     TKivoSlideShowPlayerForm Window;
+    Window.Settings = Settings;
     KivoSlideShowPlayerForm = &Window;
     std::vector<std::unique_ptr<platform::Timer>> Timers;
     for (auto& P : Probes_) {
@@ -142,6 +143,7 @@ public:
   platform::VirtualClock Clock{0};
   platform::OffscreenBackend* Screen = nullptr;
   std::uint64_t EndTime = 0;
+  TShowSettings Settings;  // how the window plays the show
 
 private:
   struct ProbeEntry {
