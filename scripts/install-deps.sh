@@ -24,6 +24,9 @@ PACKAGES=(
   libcli11-dev nlohmann-json3-dev
   # tests under a real display
   xvfb
+  # installing and packaging: the Debian package's dependencies, checks of the
+  # desktop entry, the AppStream metainfo and the file type
+  dpkg-dev desktop-file-utils appstream shared-mime-info libglib2.0-bin
   # anchors for benchmarks
   libpixman-1-dev libvips-dev ffmpeg bc mpv time
 )
