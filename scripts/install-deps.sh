@@ -8,8 +8,8 @@ PACKAGES=(
   cmake g++ pkg-config make
   # tests, benchmarks, fuzzing
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-  # window, input, message box
-  libsdl2-dev
+  # window, input, message box; the window's legacy X11 name
+  libsdl2-dev libx11-dev
   # canvas and text
   libcairo2-dev libpango1.0-dev fonts-liberation2
   # pictures

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "Platform/App/KeyMap.h"
+#include "Platform/App/X11Title.h"
 #include "Platform/Core/Clock.h"
 
 namespace platform {
@@ -70,9 +71,18 @@ bool InvisibleDriverByFallback() {
   return !Chosen || Name != Chosen;
 }
 
+void SetVideoHints() {
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  // While SDL's video runs the screen saver and display power saving stay
+  // off; the desktop shows who asks for it and why.
+  SDL_SetHint(SDL_HINT_APP_NAME, "Lumora");
+  SDL_SetHint(SDL_HINT_SCREENSAVER_INHIBIT_ACTIVITY_NAME, "Pr\xC3\xA4sentation l\xC3\xA4uft");
+}
+
 }  // namespace
 
 bool SdlBackend::VideoAvailable() {
+  SetVideoHints();
   if (SDL_WasInit(SDL_INIT_VIDEO)) return !InvisibleDriverByFallback();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   const bool Visible = !InvisibleDriverByFallback();
@@ -82,11 +92,7 @@ bool SdlBackend::VideoAvailable() {
 
 void SdlBackend::StartVideo() {
   if (VideoStarted_) return;
-  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-  // While the window is open the screen saver and display power saving stay
-  // off; the desktop shows who asks for it and why.
-  SDL_SetHint(SDL_HINT_APP_NAME, "Lumora");
-  SDL_SetHint(SDL_HINT_SCREENSAVER_INHIBIT_ACTIVITY_NAME, "Pr\xC3\xA4sentation l\xC3\xA4uft");
+  SetVideoHints();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     throw std::runtime_error(std::string("Keine Anzeige: ") + SDL_GetError());
   if (InvisibleDriverByFallback()) {
@@ -130,6 +136,8 @@ void SdlBackend::OpenWindow(const std::string& Title, const TRect& Bounds) {
   Renderer_.reset(SDL_CreateRenderer(Window_.get(), -1, 0));
   if (!Renderer_) Renderer_.reset(SDL_CreateRenderer(Window_.get(), -1, SDL_RENDERER_SOFTWARE));
   if (!Renderer_) throw std::runtime_error(std::string("Fenster: ") + SDL_GetError());
+  // After the renderer: making one may recreate the window.
+  SetLegacyX11Title(Window_.get(), Title);
   SDL_StartTextInput();
   SDL_DisableScreenSaver();
   SDL_ShowCursor(CursorVisible_ ? SDL_ENABLE : SDL_DISABLE);
@@ -158,7 +166,9 @@ bool SdlBackend::WindowHasInputFocus() {
 }
 
 void SdlBackend::SetTitle(const std::string& Title) {
-  if (Window_) SDL_SetWindowTitle(Window_.get(), Title.c_str());
+  if (!Window_) return;
+  SDL_SetWindowTitle(Window_.get(), Title.c_str());
+  SetLegacyX11Title(Window_.get(), Title);
 }
 
 void SdlBackend::EnsureTexture(std::int32_t Width, std::int32_t Height) {
