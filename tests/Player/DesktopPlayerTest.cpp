@@ -57,8 +57,10 @@ TEST(DesktopPlayer, EachNavigationKeyActsAsItsButtonAndIsConsumed) {
       EXPECT_EQ(CurrentObjectIndex(Show), C.Object);
     }
     EXPECT_EQ(Paused, C.Paused);
-    // Consumed: the object that was current never saw the key.
+    // Consumed: the object that was current never saw the key, pressed or
+    // released.
     EXPECT_FALSE(Show.Objects[0][1]->KeyPressed);
+    EXPECT_EQ(Show.Objects[0][1]->Count("KeyUp"), 0u);
   }
 }
 

@@ -43,6 +43,10 @@ public:
     if (StepsToFinish >= 0 && ++StepsDone >= StepsToFinish) State = 2;
   }
   void DoPause() override { Note("Pause"); }
+  void KeyUp(std::uint16_t& Key, TShiftState Shift) override {
+    Note("KeyUp");
+    TDavazozavPlugin::KeyUp(Key, Shift);
+  }
   void DoResume() override { Note("Resume"); }
 
   std::size_t Count(const std::string& What) const {
