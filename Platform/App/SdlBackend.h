@@ -48,6 +48,8 @@ public:
 
   // What the window shows now, read back from the renderer (tests).
   std::vector<TColor32> ReadScreen(std::int32_t& Width, std::int32_t& Height);
+  // The open window, or null (tests).
+  SDL_Window* NativeWindow() const { return Window_.get(); }
 
 private:
   struct WindowFree { void operator()(SDL_Window* W) const; };
