@@ -125,7 +125,7 @@ std::string TDesktopPlayerHost::SelectPresentationFile() {
   Options.InitialFolder = Error ? ProgramFolder : IncludeTrailingDelimiter(Here.string());
   const platform::ChooserResult Result = platform::ChooseFileToOpen(Options);
   switch (Result.Outcome) {
-    case platform::ChooserResult::Status::Chosen: return Result.Path;
+    case platform::ChooserResult::Status::Chosen: Chosen_ = Result.Path; return Result.Path;
     case platform::ChooserResult::Status::Cancelled: return {};
     case platform::ChooserResult::Status::Unavailable: break;
   }
@@ -229,7 +229,9 @@ int RunPresentationPlayer(const TPlayerOptions& Options) {
   } catch (const std::exception& Error) {
     // Loading failed: the standard error box, the error's text under the
     // program's title, naming the file.
-    const std::string Name = Options.FileName.empty() ? std::string("Datei") : Options.FileName;
+    const std::string Name = !Options.FileName.empty() ? Options.FileName
+                             : !Host.ChosenFile().empty() ? Host.ChosenFile()
+                                                          : std::string("Datei");
     Report(Name + ": " + Error.what());
     return PlayerExit::NotAPresentation;
   }

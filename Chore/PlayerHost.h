@@ -27,11 +27,14 @@ public:
   void ShowPlayerWindow(TSlides& Slides) override;
   // A message was shown (the chosen file was not found).
   bool MessageShown() const { return MessageShown_; }
+  // The file the open dialog returned, or empty.
+  const std::string& ChosenFile() const { return Chosen_; }
 
 private:
   TShowSettings Settings_;
   TWindowSettings Window_;
   bool MessageShown_ = false;
+  std::string Chosen_;
 };
 
 // Creates the player window as KivoSlideShowPlayerForm, plays Slides with
