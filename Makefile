@@ -6,6 +6,9 @@
 #   make play         play the demo presentation (make play FILE=path for another)
 #   make bench        build and run the benchmarks
 #   make fuzz         long fuzzing run (FUZZ_SECONDS per target, default 3600)
+#   make install      build and install under PREFIX (default /usr/local);
+#                     DESTDIR=dir stages the installation there
+#   make package      build the Debian package (build/lumora_*.deb)
 
 JOBS        ?= $(shell nproc)
 BUILD       ?= build
@@ -15,13 +18,14 @@ BENCH_BUILD ?= build-bench
 FILE        ?= examples/demo/demo.lmo
 FUZZ_SMOKE_SECONDS ?= 5
 FUZZ_SECONDS ?= 3600
+PREFIX      ?= /usr/local
 WERROR      ?= $(if $(CI),ON,OFF)
 
 export LSAN_OPTIONS := suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0
 export ASAN_OPTIONS := detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS := print_stacktrace=1:halt_on_error=1
 
-.PHONY: deps build test test-release test-asan fuzz-smoke fuzz play bench clean
+.PHONY: deps build test test-release test-asan fuzz-smoke fuzz play bench clean install package
 
 deps:
 	@scripts/install-deps.sh
@@ -56,6 +60,12 @@ test: test-release test-asan fuzz-smoke
 play: build
 	@test -f "$(FILE)" || { echo "make play: no presentation file \"$(FILE)\"" >&2; exit 1; }
 	"$(BUILD)/bin/lmoplayer" "$(FILE)"
+
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DLMO_BENCH=ON -DLMO_TESTS=OFF

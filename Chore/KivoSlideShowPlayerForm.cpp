@@ -1,5 +1,7 @@
 #include "Chore/KivoSlideShowPlayerForm.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <exception>
 #include <fstream>
@@ -89,15 +91,11 @@ TKivoSlideShowPlayerForm::TKivoSlideShowPlayerForm()
   SlideTimer.Tag = 0;
   MouseCaptureTimer.SetInterval(100);
 
-  LoadButtonPictures();
-
   ExitBtnPanel.Name = "ExitBtnPanel";
   ExitBtnPanel.SetBounds(0, Height() - 57, 48, 57);
   ExitBtnPanel.SetAnchors(platform::AnchorLeft | platform::AnchorBottom);
   ExitBtnPanel.Hide();
   ToolBar1.Name = "ToolBar1";
-  ToolBar1.ButtonWidth = 46;
-  ToolBar1.ButtonHeight = 55;
   ToolBar1.Images = &ImageList1;
   ToolBar1.HotImages = &ImageList2;
   ToolBar1.SetAlign(platform::Align::Client);
@@ -111,11 +109,8 @@ TKivoSlideShowPlayerForm::TKivoSlideShowPlayerForm()
   NavigationPanel.SetAnchors(platform::AnchorLeft | platform::AnchorBottom);
   NavigationPanel.Hide();
   NavigationToolBar.Name = "NavigationToolBar";
-  NavigationToolBar.ButtonWidth = 46;
-  NavigationToolBar.ButtonHeight = 55;
   NavigationToolBar.Images = &ImageList1;
   NavigationToolBar.HotImages = &ImageList2;
-  NavigationToolBar.SetBounds(1, 1, 230, 55);
   platform::ToolButton* Buttons[] = {&SlideBackBtn, &BackBtn, &StopBtn, &NextBtn, &SlideNextBtn};
   const char* Names[] = {"SlideBackBtn", "BackBtn", "StopBtn", "NextBtn", "SlideNextBtn"};
   for (int I = 0; I < 5; ++I) {
@@ -123,8 +118,7 @@ TKivoSlideShowPlayerForm::TKivoSlideShowPlayerForm()
     Buttons[I]->ImageIndex = I;
   }
   StopBtn.Kind = platform::ToolButton::Style::Check;
-  NavigationToolBar.Arrange();
-  ToolBar1.Arrange();
+  ApplyBarScale(1);
 
   VideoPlayer_.SetBounds(8, 40, 25, 25);
 
@@ -142,10 +136,58 @@ TKivoSlideShowPlayerForm::~TKivoSlideShowPlayerForm() {
   }
 }
 
-void TKivoSlideShowPlayerForm::LoadButtonPictures() {
+std::int32_t TKivoSlideShowPlayerForm::BarScaleFor(std::int32_t StageHeight) {
+  return std::clamp((StageHeight + LinesPerBarScale - 1) / LinesPerBarScale, 1, MaxBarScale);
+}
+
+void TKivoSlideShowPlayerForm::ApplyBarScale(std::int32_t Scale) {
+  if (Scale == BarScale_) return;
+  // The pictures are drawn for each scale (buttons@2x.png, ...), so the
+  // glyphs stay crisp instead of being stretched.
   const std::string Data = GetProgramDataFolder();
-  LoadStrip(Data + "buttons.png", ImageList1);
-  LoadStrip(Data + "buttons-hot.png", ImageList2);
+  const std::string Suffix = Scale == 1 ? std::string(".png") : "@" + std::to_string(Scale) + "x.png";
+  platform::ImageList Normal(39 * Scale, 49 * Scale), Hot(39 * Scale, 49 * Scale);
+  LoadStrip(Data + "buttons" + Suffix, Normal);
+  LoadStrip(Data + "buttons-hot" + Suffix, Hot);
+  if (Scale > 1 && (Normal.Count() < 6 || Hot.Count() < 6)) {
+    ApplyBarScale(1);
+    return;
+  }
+  ImageList1 = std::move(Normal);
+  ImageList2 = std::move(Hot);
+  BarScale_ = Scale;
+
+  ExitBtnPanel.SetBounds(ExitBtnPanel.Left(), Height() - 57 * Scale, 48 * Scale, 57 * Scale);
+  ToolBar1.ButtonWidth = 46 * Scale;
+  ToolBar1.ButtonHeight = 55 * Scale;
+  NavigationPanel.SetBounds(NavigationPanel.Left(), Height() - 57 * Scale, 232 * Scale, 57 * Scale);
+  NavigationToolBar.ButtonWidth = 46 * Scale;
+  NavigationToolBar.ButtonHeight = 55 * Scale;
+  NavigationToolBar.SetBounds(Scale, Scale, 230 * Scale, 55 * Scale);
+  NavigationToolBar.Arrange();
+  ToolBar1.Arrange();
+  ExitBtnPanel.Invalidate();
+  NavigationPanel.Invalidate();
+}
+
+void TKivoSlideShowPlayerForm::LayoutStage() {
+  if (Settings.AspectWidth <= 0 || Settings.AspectHeight <= 0) {
+    if (PaintBox_.Alignment() != platform::Align::Client) PaintBox_.SetAlign(platform::Align::Client);
+    return;
+  }
+  // The largest rectangle of the chosen aspect inside the window, centred.
+  const std::int64_t W = Width(), H = Height();
+  std::int64_t StageWidth = W;
+  std::int64_t StageHeight = (W * Settings.AspectHeight + Settings.AspectWidth / 2) / Settings.AspectWidth;
+  if (StageHeight > H) {
+    StageHeight = H;
+    StageWidth = (H * Settings.AspectWidth + Settings.AspectHeight / 2) / Settings.AspectHeight;
+  }
+  StageWidth = std::max<std::int64_t>(StageWidth, 1);
+  StageHeight = std::max<std::int64_t>(StageHeight, 1);
+  PaintBox_.SetAlign(platform::Align::None);
+  PaintBox_.SetBounds(static_cast<std::int32_t>((W - StageWidth) / 2), static_cast<std::int32_t>((H - StageHeight) / 2),
+                      static_cast<std::int32_t>(StageWidth), static_cast<std::int32_t>(StageHeight));
 }
 
 void TKivoSlideShowPlayerForm::WireEvents() {
@@ -166,8 +208,17 @@ void TKivoSlideShowPlayerForm::WireEvents() {
   auto KeyPress = [this](platform::Control&, char& Key) {
     if (Slides) Slides->KeyPress(this, Key);
   };
-  OnKeyDown = KeyDown;
-  OnKeyPress = KeyPress;
+  OnKeyDown = [this](platform::Control&, std::uint16_t& Key, platform::ShiftState Shift) {
+    if (NavigationKeyDown(Key, Shift)) return;
+    if (Slides) Slides->KeyDown(this, Key, Shift);
+  };
+  OnKeyPress = [this](platform::Control&, char& Key) {
+    // The character a consumed navigation key types is consumed with it.
+    const char Consumed = ConsumedChar_;
+    ConsumedChar_ = 0;
+    if (Consumed && std::tolower(static_cast<unsigned char>(Key)) == Consumed) return;
+    if (Slides) Slides->KeyPress(this, Key);
+  };
   OnKeyUp = [this](platform::Control&, std::uint16_t& Key, platform::ShiftState Shift) { FormKeyUp(Key, Shift); };
   PaintBox_.OnKeyDown = KeyDown;
   PaintBox_.OnKeyPress = KeyPress;
@@ -192,17 +243,36 @@ void TKivoSlideShowPlayerForm::WireEvents() {
 bool TKivoSlideShowPlayerForm::Play(TSlides& Presentation) {
   Slides = &Presentation;
   Slides->Reset();
+  // The show tick moves on to the chosen first slide.
+  if (Settings.StartSlide > 1 && Settings.StartSlide <= Slides->Count()) Slides->CurrentIndex = Settings.StartSlide - 2;
+  if (Settings.AspectWidth > 0 && Settings.AspectHeight > 0) Color = 0xFF000000;
+  if (Settings.Kiosk) {
+    MouseCaptureTimer.SetEnabled(false);
+    if (CursorVisible) {
+      platform::ShowCursor(false);
+      CursorVisible = false;
+    }
+  }
+  FormResize();
   platform::Application& App = platform::Application::Instance();
   // Scripted "button:NAME" commands click the buttons.
   auto PreviousCommand = App.OnCommand;
   App.OnCommand = [this](const platform::InputEvent& Event) {
     if (Event.Name == "button") ClickButton(Event.Args);
   };
+  // Esc and Q end the show also in the middle of a long step (a
+  // transition), instead of waiting for it to finish.
+  auto PreviousInterrupt = App.OnInterruptingInput;
+  App.OnInterruptingInput = [this](const platform::InputEvent& Event) { return EndsTheShow(Event); };
   struct RestoreCommand {
     platform::Application& App;
     std::function<void(const platform::InputEvent&)> Previous;
-    ~RestoreCommand() { App.OnCommand = std::move(Previous); }
-  } Restoring{App, std::move(PreviousCommand)};
+    std::function<bool(const platform::InputEvent&)> PreviousInterrupt;
+    ~RestoreCommand() {
+      App.OnCommand = std::move(Previous);
+      App.OnInterruptingInput = std::move(PreviousInterrupt);
+    }
+  } Restoring{App, std::move(PreviousCommand), std::move(PreviousInterrupt)};
   ShowModal();
   return true;
 }
@@ -247,6 +317,11 @@ bool TKivoSlideShowPlayerForm::ClickButton(const std::string& ButtonName) {
 
 void TKivoSlideShowPlayerForm::GotoNextSlide() {
   if (!Slides) return;
+  if (Settings.Once && (Slides->Count() == 0 || Slides->CurrentIndex == Slides->Count() - 1)) {
+    // Played once: the last slide has ended (or there is none).
+    StopAndClose();
+    return;
+  }
   Slides->NextSlide();
   if (TSlide* Slide = Slides->CurrentSlide()) Slide->ResetPlayState();
   SlideTimer.Tag = 1;
@@ -319,6 +394,8 @@ bool TKivoSlideShowPlayerForm::StepSlide(TSlide& Slide) {
     std::string Text;
     try {
       return Work();
+    } catch (const platform::HandlerInterrupted&) {
+      throw;
     } catch (const std::exception& Error) {
       Text = Error.what();
     } catch (...) {
@@ -447,12 +524,83 @@ void TKivoSlideShowPlayerForm::SlideBackBtnClick() {
 }
 
 void TKivoSlideShowPlayerForm::FormKeyUp(std::uint16_t& Key, platform::ShiftState Shift) {
+  if (ConsumedKeys_.erase(Key)) return;
   if (Key == EscapeKey) StopAndClose();
   if (Slides) Slides->KeyUp(this, Key, Shift);
 }
 
-void TKivoSlideShowPlayerForm::PaintBoxResize() {
-  NavigationPanel.SetLeft((PaintBox_.Width() - NavigationToolBar.Width()) / 2);
+bool TKivoSlideShowPlayerForm::CurrentObjectWaitsForKey() const {
+  TSlide* Slide = Slides ? Slides->CurrentSlide() : nullptr;
+  const TDavazozavPlugin* Object = Slide ? Slide->CurrentObject() : nullptr;
+  return Object && Object->TimingMode == 1 && !Object->KeyPressed && !Object->MouseClicked;
 }
 
-void TKivoSlideShowPlayerForm::FormResize() { NavigationPanel.SetTop(Height() - NavigationPanel.Height()); }
+bool TKivoSlideShowPlayerForm::NavigationKeyDown(std::uint16_t Key, platform::ShiftState Shift) {
+  ConsumedChar_ = 0;
+  if (Settings.Kiosk || (Shift & (platform::CtrlKey | platform::AltKey))) return false;
+  namespace vk = platform::vk;
+  // A held key repeats its key-down: moving on repeats, toggling and ending
+  // do not.
+  const bool Repeat = ConsumedKeys_.count(Key) > 0;
+  char Typed = 0;
+  switch (Key) {
+    case vk::Right:
+    case vk::Space:
+    case vk::Return:
+    case vk::Next:
+      // An object waiting for a key gets it, as it always has, and then
+      // ends once its work is done.
+      if (CurrentObjectWaitsForKey()) return false;
+      Typed = Key == vk::Space ? ' ' : Key == vk::Return ? '\r' : 0;
+      NextBtn.Click();
+      break;
+    case vk::Left:
+    case vk::Back:
+    case vk::Prior:
+      Typed = Key == vk::Back ? '\b' : 0;
+      BackBtn.Click();
+      break;
+    case vk::Down:
+    case 'N':
+      Typed = Key == 'N' ? 'n' : 0;
+      SlideNextBtn.Click();
+      break;
+    case vk::Up:
+      SlideBackBtn.Click();
+      break;
+    case vk::Pause:
+    case 'S':
+      Typed = Key == 'S' ? 's' : 0;
+      if (!Repeat) StopBtn.Click();
+      break;
+    case 'Q':
+      Typed = 'q';
+      if (!Repeat) StopAndClose();
+      break;
+    default:
+      return false;
+  }
+  ConsumedKeys_.insert(Key);
+  ConsumedChar_ = Typed;
+  return true;
+}
+
+bool TKivoSlideShowPlayerForm::EndsTheShow(const platform::InputEvent& Event) const {
+  using Kind = platform::InputEvent::Kind;
+  if (Event.Type == Kind::KeyUp && Event.Key == EscapeKey) return true;
+  return !Settings.Kiosk && Event.Type == Kind::KeyDown && Event.Key == 'Q' &&
+         !(Event.Shift & (platform::CtrlKey | platform::AltKey));
+}
+
+void TKivoSlideShowPlayerForm::PaintBoxResize() {
+  NavigationPanel.SetLeft(PaintBox_.Left() + (PaintBox_.Width() - NavigationToolBar.Width()) / 2);
+}
+
+void TKivoSlideShowPlayerForm::FormResize() {
+  LayoutStage();
+  ApplyBarScale(BarScaleFor(PaintBox_.Height()));
+  NavigationPanel.SetTop(Height() - NavigationPanel.Height());
+  ExitBtnPanel.SetBounds(PaintBox_.Left(), Height() - ExitBtnPanel.Height(), ExitBtnPanel.Width(),
+                         ExitBtnPanel.Height());
+  PaintBoxResize();
+}

@@ -5,9 +5,12 @@
 // the show on Esc (released) and forwards all other input to the
 // presentation.
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 
+#include "Chore/PlayerOptions.h"
 #include "Chore/WinPaintBox32.h"
 #include "Platform/App/Form.h"
 #include "Platform/App/Timer.h"
@@ -30,6 +33,12 @@ public:
   // the bar and the pointer hide after this much rest.
   static constexpr std::int32_t MovementThreshold = 4;
   static constexpr std::uint32_t IdleMilliseconds = 3000;
+  // The navigation bar and the exit button grow by whole steps: one more
+  // for each further this many lines of the stage (1x up to 1200 lines, 2x
+  // at 2160), up to MaxBarScale.
+  static constexpr std::int32_t LinesPerBarScale = 1200;
+  static constexpr std::int32_t MaxBarScale = 3;
+  static std::int32_t BarScaleFor(std::int32_t StageHeight);
 
   TKivoSlideShowPlayerForm();
   ~TKivoSlideShowPlayerForm() override;
@@ -50,6 +59,15 @@ public:
   bool ClickButton(const std::string& Name);
   // Stops the current object and closes the window.
   void StopAndClose();
+
+  // How the show is played (first slide, once, aspect, kiosk); set before
+  // Play.
+  TShowSettings Settings;
+  // The scale the bar and the exit button are drawn at now.
+  std::int32_t BarScale() const { return BarScale_; }
+  // A navigation key pressed: acts as its button and answers true (the key
+  // is consumed), or answers false for a key that goes to the presentation.
+  bool NavigationKeyDown(std::uint16_t Key, platform::ShiftState Shift);
 
   // Components, in the order the window holds them.
   TWinPaintBox32& Surface() { return PaintBox_; }
@@ -109,10 +127,23 @@ private:
   // counts as done for this run.
   bool StepSlide(TSlide& Slide);
   void WireEvents();
-  void LoadButtonPictures();
+  // The button pictures and the panels' sizes for Scale (a scale whose
+  // pictures are missing falls back to 1).
+  void ApplyBarScale(std::int32_t Scale);
+  // The surface over the whole window, or centred at the chosen aspect.
+  void LayoutStage();
+  // The current object waits for a key or click (timing mode 1).
+  bool CurrentObjectWaitsForKey() const;
+  // Esc released, or Q pressed where it ends the show.
+  bool EndsTheShow(const platform::InputEvent& Event) const;
 
   TMoviePanel VideoPlayer_;
   std::unique_ptr<TSoundPlayer> SoundPlayer_;  // owned; objects play sounds through it
   // The object whose error was shown in its current run.
   TDavazozavPlugin* FailedObject_ = nullptr;
+  std::int32_t BarScale_ = 0;
+  // Keys consumed on key-down, whose key-up is consumed as well; the
+  // character the last consumed key-down will also type (0: none).
+  std::set<std::uint16_t> ConsumedKeys_;
+  char ConsumedChar_ = 0;
 };

@@ -3,8 +3,8 @@
 // message box and the player window; and the program body of lmoplayer.
 #include <stdexcept>
 #include <string>
-#include <vector>
 
+#include "Chore/PlayerOptions.h"
 #include "Chore/StartPlayer.h"
 
 // No file chooser can be shown here (no display, no portal, no chooser
@@ -19,19 +19,33 @@ extern const char* const PlayerTitle;
 
 class TDesktopPlayerHost : public TPlayerHost {
 public:
+  explicit TDesktopPlayerHost(const TShowSettings& Settings = {}, const TWindowSettings& Window = {})
+      : Settings_(Settings), Window_(Window) {}
   // Throws ENoFileChooser when no chooser can be shown.
   std::string SelectPresentationFile() override;
   void ShowMessage(const std::string& Text) override;
   void ShowPlayerWindow(TSlides& Slides) override;
+  // A message was shown (the chosen file was not found).
+  bool MessageShown() const { return MessageShown_; }
+  // The file the open dialog returned, or empty.
+  const std::string& ChosenFile() const { return Chosen_; }
+
+private:
+  TShowSettings Settings_;
+  TWindowSettings Window_;
+  bool MessageShown_ = false;
+  std::string Chosen_;
 };
 
-// Creates the player window as KivoSlideShowPlayerForm, plays Slides until
-// the window closes, stops the current object while the window still exists
-// and frees the window (also on error).
-void ShowPlayerWindow(TSlides& Slides);
+// Creates the player window as KivoSlideShowPlayerForm, plays Slides with
+// Settings until the window closes, stops the current object while the
+// window still exists and frees the window (also on error).
+void ShowPlayerWindow(TSlides& Slides, const TShowSettings& Settings = {});
 
 // The program body after module initialisation: the title, the file, the
-// show. Exit status 0; 1 when loading or showing failed (the error shown in
-// the error box and on stderr, no window left open); 2 when no file was given
-// and no chooser can be shown (the usage on stderr).
-int RunPresentationPlayer(const std::vector<std::string>& Arguments);
+// display, the show. Answers the exit status (PlayerExit): 0 when the user or
+// --once ended the show (or the open dialog was cancelled), 2 for a --start
+// beyond the last slide or no file and no chooser, 65 when the file is not a
+// presentation, 66 when it is missing or unreadable, 69 without a display,
+// 70 when showing failed.
+int RunPresentationPlayer(const TPlayerOptions& Options);

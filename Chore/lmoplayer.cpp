@@ -1,20 +1,19 @@
-// lmoplayer [FILE]: plays a presentation full-screen until Esc or the exit
-// button.
-#include <string>
-#include <vector>
-
+// lmoplayer [OPTIONS] [FILE]: plays a presentation full-screen until Esc or
+// the exit button. The command line is read before anything is loaded.
 #include "Chore/ModuleInit.h"
 #include "Chore/PlayerHost.h"
+#include "Chore/PlayerOptions.h"
 #include "Platform/Pictures/Picture.h"
 
 int main(int argc, char** argv) {
-  std::vector<std::string> Arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const TParsedCommandLine Parsed = ParsePlayerCommandLine(argc, argv);
+  if (!Parsed.Options) return Parsed.ExitStatus;
   int Status = 0;
   {
     TStartupOptions Options;
     Options.BuildPictureFormats = [] { platform::RegisterPictureFormats(); };
     TModuleLifetime Modules(Options);
-    Status = RunPresentationPlayer(Arguments);
+    Status = RunPresentationPlayer(*Parsed.Options);
   }
   return Status;
 }

@@ -1,5 +1,8 @@
 #include "Tools/MediaFiles.h"
 
+#include <cerrno>
+#include <cstdio>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -86,7 +89,21 @@ void SetProgramFolder(std::string_view Folder) { ProgramFolder = IncludeTrailing
 std::string GetProgramDataFolder() {
   const char* Override = std::getenv("LMO_DATA_DIR");
   if (Override && *Override) return IncludeTrailingDelimiter(Override);
-  return ProgramFolder + "Data/";
+  // Beside the program in a build tree; where an installation puts it
+  // (PREFIX/bin/../share/lumora/Data) otherwise.
+  const std::string Beside = ProgramFolder + "Data/";
+  const std::string Installed =
+      (std::filesystem::path(ProgramFolder) / "../share/lumora/Data/").lexically_normal().string();
+  std::error_code Error;
+  if (std::filesystem::is_directory(Beside, Error)) return Beside;
+  if (std::filesystem::is_directory(Installed, Error)) return Installed;
+  static bool Reported = false;
+  if (!Reported && !ProgramFolder.empty()) {
+    Reported = true;
+    std::fprintf(stderr, "%s: no data folder (%s or %s): transitions lose their masks, the bar its buttons\n",
+                 program_invocation_short_name, Beside.c_str(), Installed.c_str());
+  }
+  return Beside;
 }
 
 void SetPresentationFolder(std::string_view FileName) {

@@ -22,7 +22,9 @@ std::string ExecutableFolder();
 // ProgramFolder := IncludeTrailingDelimiter(Folder).
 void SetProgramFolder(std::string_view Folder);
 
-// ProgramFolder + "Data/": the mask pictures and the typewriter sound. When
+// ProgramFolder + "Data/", else ProgramFolder + "../share/lumora/Data/" (an
+// installation), whichever exists (said once on stderr when neither does):
+// the mask pictures, the typewriter sound, the button pictures. When
 // the environment variable LMO_DATA_DIR is set and not empty, that folder
 // (with a trailing '/') instead, so tests and tools run from a build tree
 // find the data. Nothing is created.

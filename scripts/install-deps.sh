@@ -8,8 +8,8 @@ PACKAGES=(
   cmake g++ pkg-config make
   # tests, benchmarks, fuzzing
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-  # window, input, message box
-  libsdl2-dev
+  # window, input, message box; the window's legacy X11 name
+  libsdl2-dev libx11-dev
   # canvas and text
   libcairo2-dev libpango1.0-dev fonts-liberation2
   # pictures
@@ -24,6 +24,9 @@ PACKAGES=(
   libcli11-dev nlohmann-json3-dev
   # tests under a real display
   xvfb
+  # installing and packaging: the Debian package's dependencies, checks of the
+  # desktop entry, the AppStream metainfo and the file type
+  dpkg-dev desktop-file-utils appstream shared-mime-info libglib2.0-bin
   # anchors for benchmarks
   libpixman-1-dev libvips-dev ffmpeg bc mpv time
 )

@@ -58,17 +58,36 @@ void Application::Guard(const std::function<void()>& Handler) {
   try {
     Level L(Depth_);
     Handler();
+  } catch (const HandlerInterrupted&) {
+    // Ended on purpose; the input that asked for it comes next.
   } catch (const std::exception& Error) {
     ShowError(Error.what());
   } catch (...) {
     ShowError("Unbekannter Fehler");
   }
+  if (Depth_ == 0) Interrupting_ = false;
   // A display that fails to present is reported, never let out of the loop.
   try {
     Present();
   } catch (const std::exception& Error) {
     ShowError(Error.what());
   }
+}
+
+void Application::CheckForInterruptingInput() {
+  if (Depth_ == 0 || !OnInterruptingInput || !Backend_) return;
+  if (!Interrupting_) {
+    while (auto Event = Backend_->PollEvent()) {
+      Deferred_.push_back(*Event);
+      if (OnInterruptingInput(*Event)) {
+        Interrupting_ = true;
+        break;
+      }
+    }
+  }
+  // Thrown again at every later sleep of the same handler, should one of
+  // its callers have caught it.
+  if (Interrupting_) throw HandlerInterrupted{};
 }
 
 void Application::ShowError(const std::string& Text) {
@@ -106,7 +125,13 @@ void Application::Dispatch(Form& Window, const InputEvent& Event) {
 
 bool Application::DispatchInput(Form& Window) {
   if (!Backend_) return false;
-  auto Event = Backend_->PollEvent();
+  std::optional<InputEvent> Event;
+  if (!Deferred_.empty()) {
+    Event = std::move(Deferred_.front());
+    Deferred_.pop_front();
+  } else {
+    Event = Backend_->PollEvent();
+  }
   if (!Event) return false;
   Guard([&] { Dispatch(Window, *Event); });
   return true;
@@ -166,7 +191,10 @@ void Application::RunModal(Form& Window) {
   Window.Modal_ = true;
   Modal_.push_back(&Window);
   if (Modal_.size() == 1) {
-    SetYieldHook([this] { Present(); });
+    SetYieldHook([this] {
+      Present();
+      CheckForInterruptingInput();
+    });
     const std::uint32_t Now = GetTickCount();
     for (Timer* T : Timers_) T->Resync(Now);
   }
@@ -180,7 +208,10 @@ void Application::RunModal(Form& Window) {
       Window.SetVisible(false);
       Window.Modal_ = false;
       App.Backend_->CloseWindow();
-      if (App.Modal_.empty()) SetYieldHook({});
+      if (App.Modal_.empty()) {
+        SetYieldHook({});
+        App.Deferred_.clear();
+      }
     }
   };
   Window.SetBounds(Screen.Left, Screen.Top, Screen.Width(), Screen.Height());

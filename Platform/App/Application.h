@@ -22,6 +22,11 @@ class Form;
 class Timer;
 class MessagePanel;
 
+// Thrown out of a sleep inside a handler when input arrived that must not
+// wait for the handler to end (OnInterruptingInput); the error guard ends
+// the handler quietly and the input is then dispatched as usual.
+struct HandlerInterrupted {};
+
 class Application {
 public:
   static Application& Instance();
@@ -58,6 +63,11 @@ public:
   std::function<void(const InputEvent&)> OnCommand;
   // The backend's run limit was reached; by default the active window closes.
   std::function<void()> OnRunLimit;
+  // Consulted for each input event that arrives while a handler sleeps (a
+  // transition between its frames): true ends that handler at once by
+  // throwing HandlerInterrupted from the sleep. Every event is still
+  // dispatched in order after the handler.
+  std::function<bool(const InputEvent&)> OnInterruptingInput;
 
   // The pointer's show/hide counter: shown while it is 0 or more.
   int ShowCursor(bool Show);
@@ -75,12 +85,15 @@ private:
   bool DispatchTimer();
   void WaitForWork(Form& Window);
   void Dispatch(Form& Window, const InputEvent& Event);
+  void CheckForInterruptingInput();
 
   std::string Title_;
   std::unique_ptr<Backend> Backend_;
   std::vector<Form*> Modal_;
   std::vector<Timer*> Timers_;
   std::deque<std::function<void()>> Posted_;
+  std::deque<InputEvent> Deferred_;  // input taken in during a sleep, not yet dispatched
+  bool Interrupting_ = false;
   std::unique_ptr<MessagePanel> ErrorPanel_;
   int Depth_ = 0;
   int CursorCount_ = 0;

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "Platform/App/KeyMap.h"
+#include "Platform/App/X11Title.h"
 #include "Platform/Core/Clock.h"
 
 namespace platform {
@@ -44,6 +45,8 @@ void SdlBackend::TextureFree::operator()(SDL_Texture* T) const { SDL_DestroyText
 
 SdlBackend::SdlBackend() = default;
 
+SdlBackend::SdlBackend(const WindowPlacement& Placement) : Placement_(Placement) {}
+
 SdlBackend::~SdlBackend() {
   Texture_.reset();
   Renderer_.reset();
@@ -54,38 +57,89 @@ SdlBackend::~SdlBackend() {
   // which is all the desktop sees.
 }
 
+namespace {
+
+// SDL falls back on its invisible drivers (no screen at all) when no real
+// display answers; a window there would play unseen for ever. They count
+// only when chosen on purpose (SDL_VIDEODRIVER).
+bool InvisibleDriverByFallback() {
+  const char* Driver = SDL_GetCurrentVideoDriver();
+  if (!Driver) return false;
+  const std::string Name = Driver;
+  if (Name != "offscreen" && Name != "dummy") return false;
+  const char* Chosen = SDL_getenv("SDL_VIDEODRIVER");
+  return !Chosen || Name != Chosen;
+}
+
+void SetVideoHints() {
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  // While SDL's video runs the screen saver and display power saving stay
+  // off; the desktop shows who asks for it and why.
+  SDL_SetHint(SDL_HINT_APP_NAME, "Lumora");
+  SDL_SetHint(SDL_HINT_SCREENSAVER_INHIBIT_ACTIVITY_NAME, "Pr\xC3\xA4sentation l\xC3\xA4uft");
+}
+
+}  // namespace
+
 bool SdlBackend::VideoAvailable() {
-  if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+  SetVideoHints();
+  if (SDL_WasInit(SDL_INIT_VIDEO)) return !InvisibleDriverByFallback();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  const bool Visible = !InvisibleDriverByFallback();
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  return true;
+  return Visible;
 }
 
 void SdlBackend::StartVideo() {
   if (VideoStarted_) return;
-  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  SetVideoHints();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     throw std::runtime_error(std::string("Keine Anzeige: ") + SDL_GetError());
+  if (InvisibleDriverByFallback()) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    throw std::runtime_error("Keine Anzeige");
+  }
   VideoStarted_ = true;
+}
+
+std::int32_t SdlBackend::ScreenCount() {
+  StartVideo();
+  return std::max(SDL_GetNumVideoDisplays(), 0);
 }
 
 TRect SdlBackend::PrimaryScreen() {
   StartVideo();
   SDL_Rect R;
-  if (SDL_GetDisplayBounds(0, &R) != 0) throw std::runtime_error(std::string("Keine Anzeige: ") + SDL_GetError());
-  return TRect{R.x, R.y, R.x + R.w, R.y + R.h};
+  if (SDL_GetDisplayBounds(Placement_.Screen, &R) != 0)
+    throw std::runtime_error(std::string("Keine Anzeige: ") + SDL_GetError());
+  if (!Placement_.Windowed) return TRect{R.x, R.y, R.x + R.w, R.y + R.h};
+  // A window: its client area is the whole "screen" the form covers.
+  const std::int32_t W = Placement_.Width > 0 ? Placement_.Width : std::max(R.w * 2 / 3, 320);
+  const std::int32_t H = Placement_.Height > 0 ? Placement_.Height : std::max(R.h * 2 / 3, 200);
+  return TRect{0, 0, W, H};
 }
 
 void SdlBackend::OpenWindow(const std::string& Title, const TRect& Bounds) {
   StartVideo();
-  Window_.reset(SDL_CreateWindow(Title.c_str(), Bounds.Left, Bounds.Top, Bounds.Width(), Bounds.Height(),
-                                 SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_INPUT_FOCUS));
+  if (Placement_.Windowed) {
+    const int Centred = static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(Placement_.Screen));
+    Window_.reset(SDL_CreateWindow(Title.c_str(), Centred, Centred, Bounds.Width(), Bounds.Height(),
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_INPUT_FOCUS));
+  } else {
+    Window_.reset(SDL_CreateWindow(Title.c_str(), Bounds.Left, Bounds.Top, Bounds.Width(), Bounds.Height(),
+                                   SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_INPUT_FOCUS));
+  }
+  Origin_ = TPoint{Bounds.Left, Bounds.Top};
+  HaveMotion_ = false;
   if (!Window_) throw std::runtime_error(std::string("Fenster: ") + SDL_GetError());
   // No vsync: presenting must not wait, the transitions pace themselves.
   Renderer_.reset(SDL_CreateRenderer(Window_.get(), -1, 0));
   if (!Renderer_) Renderer_.reset(SDL_CreateRenderer(Window_.get(), -1, SDL_RENDERER_SOFTWARE));
   if (!Renderer_) throw std::runtime_error(std::string("Fenster: ") + SDL_GetError());
+  // After the renderer: making one may recreate the window.
+  SetLegacyX11Title(Window_.get(), Title);
   SDL_StartTextInput();
+  SDL_DisableScreenSaver();
   SDL_ShowCursor(CursorVisible_ ? SDL_ENABLE : SDL_DISABLE);
   // Full-screen desktop may give the window another size than asked for.
   int W = 0, H = 0;
@@ -100,6 +154,7 @@ void SdlBackend::OpenWindow(const std::string& Title, const TRect& Bounds) {
 
 void SdlBackend::CloseWindow() {
   SDL_StopTextInput();
+  if (VideoStarted_) SDL_EnableScreenSaver();
   Texture_.reset();
   Renderer_.reset();
   Window_.reset();
@@ -111,7 +166,9 @@ bool SdlBackend::WindowHasInputFocus() {
 }
 
 void SdlBackend::SetTitle(const std::string& Title) {
-  if (Window_) SDL_SetWindowTitle(Window_.get(), Title.c_str());
+  if (!Window_) return;
+  SDL_SetWindowTitle(Window_.get(), Title.c_str());
+  SetLegacyX11Title(Window_.get(), Title);
 }
 
 void SdlBackend::EnsureTexture(std::int32_t Width, std::int32_t Height) {
@@ -197,6 +254,8 @@ std::optional<InputEvent> SdlBackend::PollEvent() {
       case SDL_MOUSEMOTION:
         E.Type = K::MouseMove;
         E.Position = TPoint{S.motion.x, S.motion.y};
+        HaveMotion_ = true;
+        Motion_ = E.Position;
         E.Shift = CurrentShift();
         return E;
       case SDL_MOUSEBUTTONDOWN:
@@ -250,8 +309,14 @@ void SdlBackend::SetCursorVisible(bool Visible) {
 
 TPoint SdlBackend::PointerPosition() {
   if (!VideoStarted_) return TPoint{0, 0};
+  if (HaveMotion_) return TPoint{Origin_.X + Motion_.X, Origin_.Y + Motion_.Y};
   int X = 0, Y = 0;
   SDL_GetGlobalMouseState(&X, &Y);
+  if (Window_) {
+    int WindowX = 0, WindowY = 0;
+    SDL_GetWindowPosition(Window_.get(), &WindowX, &WindowY);
+    return TPoint{Origin_.X + X - WindowX, Origin_.Y + Y - WindowY};
+  }
   return TPoint{X, Y};
 }
 

@@ -15,13 +15,24 @@ struct SDL_Texture;
 
 namespace platform {
 
+// Where the window goes: the whole screen (the default) or a normal
+// resizable window, on the primary screen or another one.
+struct WindowPlacement {
+  bool Windowed = false;
+  std::int32_t Width = 0, Height = 0;  // windowed client size; 0: two thirds of the screen
+  std::int32_t Screen = 0;             // SDL's display index
+};
+
 class SdlBackend final : public Backend {
 public:
   SdlBackend();
+  explicit SdlBackend(const WindowPlacement& Placement);
   ~SdlBackend() override;
 
   // Whether SDL's video can be started here (a display can be had).
   static bool VideoAvailable();
+  // The number of screens (starts the video).
+  std::int32_t ScreenCount();
 
   TRect PrimaryScreen() override;
   void OpenWindow(const std::string& Title, const TRect& Bounds) override;
@@ -37,6 +48,8 @@ public:
 
   // What the window shows now, read back from the renderer (tests).
   std::vector<TColor32> ReadScreen(std::int32_t& Width, std::int32_t& Height);
+  // The open window, or null (tests).
+  SDL_Window* NativeWindow() const { return Window_.get(); }
 
 private:
   struct WindowFree { void operator()(SDL_Window* W) const; };
@@ -44,8 +57,15 @@ private:
   struct TextureFree { void operator()(SDL_Texture* T) const; };
   void StartVideo();
   void EnsureTexture(std::int32_t Width, std::int32_t Height);
+  WindowPlacement Placement_;
   bool VideoStarted_ = false;
   bool CursorVisible_ = true;
+  // The last pointer position a motion event reported, in window pixels;
+  // absolute moves (remote desktops, touch screens, scripted moves) arrive
+  // this way as well.
+  bool HaveMotion_ = false;
+  TPoint Motion_;
+  TPoint Origin_;  // the window's top-left corner in the coordinates PrimaryScreen gives
   std::unique_ptr<SDL_Window, WindowFree> Window_;
   std::unique_ptr<SDL_Renderer, RendererFree> Renderer_;
   std::unique_ptr<SDL_Texture, TextureFree> Texture_;

@@ -140,6 +140,7 @@ OutputFormat OpenedFormat() {
 }
 
 void EnsureOpen(bool ForDecoding) {
+  if (!ForDecoding && AudioOutputMuted()) throw MediaError("Ton abgeschaltet");
   if (MixerOpen && !OutputLost()) return;
   // Without an output, every sound would set the audio system up again (a
   // noticeable pause each time): after a failed attempt the show stays

@@ -61,6 +61,11 @@ std::unique_ptr<SoundDevice> CreateVirtualSoundDevice();
 // The virtual device while the current clock is virtual, else the mixer.
 std::unique_ptr<SoundDevice> CreateSoundDevice();
 
+// Muted, no audio output is opened: playing devices refuse to open their
+// files as they do without an output (decoding still works). Off by default.
+void SetAudioOutputMuted(bool Muted);
+bool AudioOutputMuted();
+
 // The virtual audio output, for tests of a lost output: while unavailable,
 // every virtual device counts its sound as ended and refuses to open or
 // play. Available by default.

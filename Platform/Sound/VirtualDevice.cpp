@@ -18,7 +18,7 @@ public:
 
   void Open(const std::string& FileName) override {
     Close();
-    if (!VirtualAudioAvailable) throw MediaError("Keine Audioausgabe");
+    if (!VirtualAudioAvailable || AudioOutputMuted()) throw MediaError("Keine Audioausgabe");
     mixer::EnsureOpen(true);
     const mixer::LoadedMusic Loaded = mixer::LoadMusic(FileName);
     const std::int64_t Length = mixer::MusicLengthMs(Loaded, FileName);
@@ -146,9 +146,13 @@ void SetVirtualAudioAvailable(bool Available) { VirtualAudioAvailable = Availabl
 
 namespace {
 SoundRecorder* InstalledRecorder = nullptr;
-}
+bool Muted = false;
+}  // namespace
 
 SoundRecorder* CurrentSoundRecorder() { return InstalledRecorder; }
 void SetSoundRecorder(SoundRecorder* Recorder) { InstalledRecorder = Recorder; }
+
+void SetAudioOutputMuted(bool Value) { Muted = Value; }
+bool AudioOutputMuted() { return Muted; }
 
 }  // namespace platform

@@ -43,6 +43,10 @@ public:
     if (StepsToFinish >= 0 && ++StepsDone >= StepsToFinish) State = 2;
   }
   void DoPause() override { Note("Pause"); }
+  void KeyUp(std::uint16_t& Key, TShiftState Shift) override {
+    Note("KeyUp");
+    TDavazozavPlugin::KeyUp(Key, Shift);
+  }
   void DoResume() override { Note("Resume"); }
 
   std::size_t Count(const std::string& What) const {
@@ -121,6 +125,7 @@ public:
             const std::function<void(TKivoSlideShowPlayerForm&)>& Inspect = {}) {
     Screen->SetRunLimit(Limit);
     TKivoSlideShowPlayerForm Window;
+    Window.Settings = Settings;
     KivoSlideShowPlayerForm = &Window;
     std::vector<std::unique_ptr<platform::Timer>> Timers;
     for (auto& P : Probes_) {
@@ -142,6 +147,7 @@ public:
   platform::VirtualClock Clock{0};
   platform::OffscreenBackend* Screen = nullptr;
   std::uint64_t EndTime = 0;
+  TShowSettings Settings;  // how the window plays the show
 
 private:
   struct ProbeEntry {

@@ -164,6 +164,27 @@ TEST_F(VirtualDeviceTest, ALostOutputEndsTheSoundAndTheNextOpenTriesAgain) {
   EXPECT_EQ(Device->Mode(), MediaMode::Playing);
 }
 
+TEST(MutedOutputTest, NoDeviceOpensItsFileWhileMutedAndDecodingStillWorks) {
+  TempFolder Folder;
+  WriteWav(Folder.File("two.wav"), 2000);
+  platform::SetAudioOutputMuted(true);
+  struct Unmute {
+    ~Unmute() { platform::SetAudioOutputMuted(false); }
+  } Unmuting;
+  EXPECT_THROW(platform::CreateMixerSoundDevice()->Open(Folder.File("two.wav")), platform::MediaError);
+  {
+    platform::VirtualClock Clock{0};
+    platform::ScopedClock Use(Clock);
+    EXPECT_THROW(platform::CreateVirtualSoundDevice()->Open(Folder.File("two.wav")), platform::MediaError);
+  }
+  platform::SetAudioOutputMuted(false);
+  platform::VirtualClock Clock{0};
+  platform::ScopedClock Use(Clock);
+  auto Device = platform::CreateVirtualSoundDevice();
+  Device->Open(Folder.File("two.wav"));
+  EXPECT_EQ(Device->LengthMs(), 2000);
+}
+
 TEST(MixerDeviceTest, PlaysPausesAndStopsOnTheDummyOutput) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   TempFolder Folder;

@@ -5,11 +5,16 @@
 // object), square (pause), small right arrow (next object), large right
 // arrow (next slide), door (exit).
 //
-// Usage: make-button-glyphs NORMAL.png HOT.png
+// Usage: make-button-glyphs NORMAL.png HOT.png [SCALE]
+//
+// SCALE (a whole number, default 1) draws the same pictures SCALE times as
+// large (39*SCALE x 49*SCALE each) from the shapes themselves, for screens
+// where the player shows its bar larger: buttons@2x.png, buttons-hot@2x.png.
 
 #include <cairo.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -100,11 +105,12 @@ void Door(cairo_t* cr, const Style& s) {
   cairo_fill(cr);
 }
 
-bool WriteStrip(const std::string& path, const Style& style) {
+bool WriteStrip(const std::string& path, const Style& style, int scale) {
   std::unique_ptr<cairo_surface_t, SurfaceFree> surface(
-      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kGlyphW * kCount, kGlyphH));
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kGlyphW * kCount * scale, kGlyphH * scale));
   std::unique_ptr<cairo_t, ContextFree> context(cairo_create(surface.get()));
   cairo_t* cr = context.get();
+  cairo_scale(cr, scale, scale);
   for (int i = 0; i < kCount; ++i) {
     cairo_save(cr);
     cairo_translate(cr, i * kGlyphW, 0);
@@ -126,13 +132,15 @@ bool WriteStrip(const std::string& path, const Style& style) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s NORMAL.png HOT.png\n", argv[0]);
+  int scale = 1;
+  if (argc == 4) scale = std::atoi(argv[3]);
+  if ((argc != 3 && argc != 4) || scale < 1 || scale > 8) {
+    std::fprintf(stderr, "usage: %s NORMAL.png HOT.png [SCALE 1..8]\n", argv[0]);
     return 2;
   }
   const Style normal{0.22, 0.26, 0.33, 0.85, 0.88, 0.92};
   const Style hot{0.10, 0.45, 0.86, 0.92, 0.96, 1.0};
-  if (!WriteStrip(argv[1], normal) || !WriteStrip(argv[2], hot)) {
+  if (!WriteStrip(argv[1], normal, scale) || !WriteStrip(argv[2], hot, scale)) {
     std::fprintf(stderr, "make-button-glyphs: cannot write the pictures\n");
     return 1;
   }
