@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace platform::metafile {
 
@@ -22,6 +23,7 @@ struct Dib {
   int Height = 0;
   bool BottomUp = true;  // stored bottom row first (the usual layout)
   int BitCount = 0;
+  std::vector<std::uint32_t> Palette;  // 0xFFRRGGBB, the stored colour table
 };
 
 // Info holds the header and what follows it up to the bits (colour table,

@@ -20,8 +20,6 @@ std::unique_ptr<Picture> ThroughMagick(Bytes Data, const DecodeHints&) {
   return DecodeWithMagick(Magick, Data, Premultiplied);
 }
 
-constexpr char Bmp[] = "BMP";
-constexpr char Ico[] = "ICO";
 constexpr char Pcx[] = "PCX";
 constexpr char Sgi[] = "SGI";
 constexpr char Ppm[] = "PPM";
@@ -32,11 +30,10 @@ constexpr char Cut[] = "CUT";
 constexpr char Rla[] = "RLA";
 
 void RegisterAll(PictureFormats& F) {
-  // Windows bitmaps. rle, dib and msk files are ordinary BMP files (with the
-  // file header), so all four go to the BMP coder; GraphicsMagick's own "RLE"
-  // and "DIB" coders are other formats (Utah RLE, headerless DIB).
-  for (const char* E : {"bmp", "rle", "dib", "msk"}) F.Register(E, &ThroughMagick<Bmp>);
-  F.Register("ico", &ThroughMagick<Ico>);
+  // Windows bitmaps and icons, by our own reader (BmpDecoder.cpp). rle, dib
+  // and msk files are ordinary BMP files with the file header.
+  for (const char* E : {"bmp", "rle", "dib", "msk"}) F.Register(E, &DecodeBmp);
+  F.Register("ico", &DecodeIco);
 
   for (const char* E : {"jpg", "jpeg", "jpe", "jfif"}) F.Register(E, &DecodeJpeg);
   for (const char* E : {"tif", "tiff"}) F.Register(E, &DecodeTiff);
