@@ -27,6 +27,8 @@ PACKAGES=(
   # installing and packaging: the Debian package's dependencies, checks of the
   # desktop entry, the AppStream metainfo and the file type
   dpkg-dev desktop-file-utils appstream shared-mime-info libglib2.0-bin
+  # an independent metafile renderer to compare ours with (tools/render-picture)
+  libwmf-bin fonts-urw-base35
   # anchors for benchmarks
   libpixman-1-dev libvips-dev ffmpeg bc mpv time
 )

@@ -63,6 +63,33 @@ std::shared_ptr<cairo_surface_t> HatchCell(std::uint32_t Hatch, std::uint32_t Co
 
 }  // namespace
 
+std::shared_ptr<cairo_surface_t> Recolored(cairo_surface_t* Mask, std::uint32_t Text, std::uint32_t Back) {
+  const int W = cairo_image_surface_get_width(Mask), H = cairo_image_surface_get_height(Mask);
+  SurfacePtr S = MakeSurface(W, H);
+  if (!S) return nullptr;
+  cairo_surface_flush(Mask);
+  cairo_surface_flush(S.get());
+  const auto* From = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(Mask));
+  auto* To = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(S.get()));
+  const int FromStride = cairo_image_surface_get_stride(Mask) / 4, ToStride = cairo_image_surface_get_stride(S.get()) / 4;
+  auto Argb = [](std::uint32_t C) { return 0xFF000000u | ((C & 0xFF) << 16) | (C & 0xFF00) | ((C >> 16) & 0xFF); };
+  for (int Y = 0; Y < H; ++Y)
+    for (int X = 0; X < W; ++X) {
+      const std::uint32_t P = From[Y * FromStride + X];
+      // Dark pixels are the 0 bits.
+      const bool Zero = ((P >> 16) & 0xFF) + ((P >> 8) & 0xFF) + (P & 0xFF) < 3 * 128;
+      To[Y * ToStride + X] = Argb(Zero ? Text : Back);
+    }
+  cairo_surface_mark_dirty(S.get());
+  return std::shared_ptr<cairo_surface_t>(S.release(), cairo_surface_destroy);
+}
+
+bool IsMonochrome(const Dib& Bitmap) {
+  if (Bitmap.BitCount != 1) return false;
+  return std::all_of(Bitmap.Palette.begin(), Bitmap.Palette.end(),
+                     [](std::uint32_t C) { return (C & 0xFFFFFF) == 0 || (C & 0xFFFFFF) == 0xFFFFFF; });
+}
+
 GdiObject StockObject(std::uint32_t Index) {
   auto SolidBrush = [](std::uint32_t Color) { return GdiObject(Brush{0, Color, 0, nullptr}); };
   auto StockPen = [](std::uint32_t Style, std::uint32_t Color) { return GdiObject(Pen{Style, 0, Color, {}}); };
@@ -217,13 +244,15 @@ bool GdiCanvas::SetPenSource() {
   return true;
 }
 
-bool GdiCanvas::SetBrushSource(const Brush& B) {
+bool GdiCanvas::SetBrushSource(const Brush& B, cairo_t* On) {
+  if (!On) On = Cr_;
   if (B.Style == 1) return false;
   std::shared_ptr<cairo_surface_t> Cell;
   if (B.Style == 2) Cell = HatchCell(B.Hatch, B.Color, Dc_.BkMode == 2, Dc_.BkColor);
   if (B.Style == 3 || B.Style == 5 || B.Style == 6) Cell = B.Pattern;
+  if (Cell && B.Monochrome) Cell = Recolored(Cell.get(), Dc_.TextColor, Dc_.BkColor);
   if (!Cell) {
-    SetColor(Cr_, B.Color);
+    SetColor(On, B.Color);
     return true;
   }
   cairo_pattern_t* Pattern = cairo_pattern_create_for_surface(Cell.get());
@@ -235,7 +264,7 @@ bool GdiCanvas::SetBrushSource(const Brush& B) {
   cairo_matrix_t BaseInverse = Base_;
   if (cairo_matrix_invert(&BaseInverse) == CAIRO_STATUS_SUCCESS) cairo_matrix_multiply(&M, &BaseInverse, &M);
   cairo_pattern_set_matrix(Pattern, &M);
-  cairo_set_source(Cr_, Pattern);
+  cairo_set_source(On, Pattern);
   cairo_pattern_destroy(Pattern);
   return true;
 }
@@ -505,28 +534,158 @@ void GdiCanvas::SetPixel(PointD P, std::uint32_t Color) {
 }
 
 void GdiCanvas::PatBlt(RectD R, std::uint32_t Rop) {
-  if (InPath_ || Rop == 0x00AA0029) return;  // destination unchanged
+  const std::uint32_t Code = (Rop >> 16) & 0xFF;
+  if (InPath_ || Code == 0xAA) return;  // destination unchanged
   R = Normalized(R);
+  // Black, white and the brush alone are drawn as vectors; whatever combines
+  // with the destination works on its pixels.
+  if (Code != 0x00 && Code != 0xFF && Code != 0xF0 && RasterOperation(R, {}, nullptr, nullptr, Rop)) return;
   cairo_new_path(Cr_);
   UseLogical();
   cairo_rectangle(Cr_, R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top);
   UseTarget();
   cairo_save(Cr_);
   bool Draw = true;
-  if (Rop == 0x00000042) {
+  if (Code == 0x00) {
     SetColor(Cr_, 0);
-  } else if (Rop == 0x00FF0062) {
+  } else if (Code == 0xFF) {
     SetColor(Cr_, 0xFFFFFF);
-  } else if (Rop == 0x00550009) {
+  } else if (Code == 0x55) {
     SetColor(Cr_, 0xFFFFFF);
     cairo_set_operator(Cr_, CAIRO_OPERATOR_DIFFERENCE);
   } else {
-    if (Rop == 0x005A0049) cairo_set_operator(Cr_, CAIRO_OPERATOR_DIFFERENCE);
+    if (Code == 0x5A) cairo_set_operator(Cr_, CAIRO_OPERATOR_DIFFERENCE);
     Draw = SetBrushSource(Dc_.CurrentBrush);
   }
   if (Draw) cairo_fill_preserve(Cr_);
   cairo_restore(Cr_);
   cairo_new_path(Cr_);
+}
+
+// ---- raster operations -----------------------------------------------------
+
+bool GdiCanvas::RasterOperation(RectD Dest, RectD Source, const Dib* Bitmap, cairo_surface_t* Pixels,
+                                std::uint32_t Rop) {
+  cairo_surface_t* Target = cairo_get_group_target(Cr_);
+  if (cairo_surface_get_type(Target) != CAIRO_SURFACE_TYPE_IMAGE) return false;
+  const cairo_format_t Format = cairo_image_surface_get_format(Target);
+  if (Format != CAIRO_FORMAT_ARGB32 && Format != CAIRO_FORMAT_RGB24) return false;
+  const std::uint32_t Code = (Rop >> 16) & 0xFF;
+  const bool UsesPattern = ((Code >> 4) ^ Code) & 0x0F;
+  const bool UsesSource = ((Code >> 2) ^ Code) & 0x33;
+  if (UsesSource && (!Bitmap || !Pixels)) return false;
+
+  // The device pixels the destination rectangle covers.
+  cairo_matrix_t L = LogicalToTarget(), Full;
+  cairo_matrix_multiply(&Full, &L, &Base_);
+  if (!UsableMatrix(Full)) return true;
+  double Ox = 0, Oy = 0;
+  cairo_surface_get_device_offset(Target, &Ox, &Oy);
+  double X1 = 1e18, Y1 = 1e18, X2 = -1e18, Y2 = -1e18;
+  for (double X : {Dest.Left, Dest.Right})
+    for (double Y : {Dest.Top, Dest.Bottom}) {
+      double Tx = X, Ty = Y;
+      cairo_matrix_transform_point(&Full, &Tx, &Ty);
+      X1 = std::min(X1, Tx + Ox), Y1 = std::min(Y1, Ty + Oy), X2 = std::max(X2, Tx + Ox), Y2 = std::max(Y2, Ty + Oy);
+    }
+  const int SurfaceW = cairo_image_surface_get_width(Target), SurfaceH = cairo_image_surface_get_height(Target);
+  const int Left = static_cast<int>(std::clamp(std::floor(X1), 0.0, double(SurfaceW)));
+  const int Top = static_cast<int>(std::clamp(std::floor(Y1), 0.0, double(SurfaceH)));
+  const int Right = static_cast<int>(std::clamp(std::ceil(X2), 0.0, double(SurfaceW)));
+  const int Bottom = static_cast<int>(std::clamp(std::ceil(Y2), 0.0, double(SurfaceH)));
+  const int W = Right - Left, H = Bottom - Top;
+  if (W <= 0 || H <= 0) return true;
+
+  // User space of the target to the pixels of the work area.
+  cairo_matrix_t Shift, ToArea;
+  cairo_matrix_init_translate(&Shift, Ox - Left, Oy - Top);
+  cairo_matrix_multiply(&ToArea, &Base_, &Shift);
+
+  auto Layer = [&](auto&& Paint) -> SurfacePtr {
+    SurfacePtr S = MakeSurface(W, H);
+    if (!S) return nullptr;
+    cairo_t* C = cairo_create(S.get());
+    cairo_set_matrix(C, &ToArea);
+    Paint(C);
+    cairo_destroy(C);
+    cairo_surface_flush(S.get());
+    return S;
+  };
+  SurfacePtr PatternLayer, SourceLayer;
+  if (UsesPattern) {
+    PatternLayer = Layer([&](cairo_t* C) {
+      if (!SetBrushSource(Dc_.CurrentBrush, C)) cairo_set_source_rgb(C, 0, 0, 0);
+      cairo_paint(C);
+    });
+    if (!PatternLayer) return true;
+  }
+  if (UsesSource) {
+    SourceLayer = Layer([&](cairo_t* C) {
+      double Sw = Source.Right - Source.Left, Sh = Source.Bottom - Source.Top;
+      cairo_matrix_t M;
+      cairo_matrix_init_translate(&M, Dest.Left, Dest.Top);
+      cairo_matrix_scale(&M, (Dest.Right - Dest.Left) / Sw, (Dest.Bottom - Dest.Top) / Sh);
+      cairo_matrix_translate(&M, -Source.Left, -Source.Top);
+      cairo_matrix_t Logical = L;
+      cairo_matrix_multiply(&M, &M, &Logical);
+      cairo_matrix_multiply(&M, &M, &ToArea);
+      if (!UsableMatrix(M)) return;
+      cairo_set_matrix(C, &M);
+      cairo_pattern_t* P = cairo_pattern_create_for_surface(Pixels);
+      cairo_pattern_set_extend(P, CAIRO_EXTEND_PAD);
+      cairo_pattern_set_filter(P, CAIRO_FILTER_NEAREST);  // bit operations take whole pixels
+      cairo_set_source(C, P);
+      cairo_pattern_destroy(P);
+      cairo_paint(C);
+    });
+    if (!SourceLayer) return true;
+  }
+
+  // Destination, pattern and source combine bit by bit: bit i of the code is
+  // the result for pattern, source and destination bits p s d with i = 4p+2s+d.
+  SurfacePtr Result = MakeSurface(W, H);
+  if (!Result) return true;
+  cairo_surface_flush(Target);
+  const auto* Dst = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(Target));
+  const int DstStride = cairo_image_surface_get_stride(Target) / 4;
+  auto Row = [](SurfacePtr& S, int Y) {
+    return S ? reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(S.get()) +
+                                                      static_cast<std::size_t>(Y) * cairo_image_surface_get_stride(S.get()))
+             : nullptr;
+  };
+  for (int Y = 0; Y < H; ++Y) {
+    const std::uint32_t* D = Dst + static_cast<std::size_t>(Top + Y) * DstStride + Left;
+    const std::uint32_t* Pp = Row(PatternLayer, Y);
+    const std::uint32_t* Sp = Row(SourceLayer, Y);
+    auto* Out = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(Result.get()) +
+                                                 static_cast<std::size_t>(Y) * cairo_image_surface_get_stride(Result.get()));
+    for (int X = 0; X < W; ++X) {
+      const std::uint32_t Dv = D[X], Pv = Pp ? Pp[X] : 0, Sv = Sp ? Sp[X] : 0;
+      std::uint32_t V = 0;
+      for (int I = 0; I < 8; ++I) {
+        if (!((Code >> I) & 1)) continue;
+        V |= ((I & 4) ? Pv : ~Pv) & ((I & 2) ? Sv : ~Sv) & ((I & 1) ? Dv : ~Dv);
+      }
+      Out[X] = 0xFF000000u | (V & 0xFFFFFF);
+    }
+  }
+  cairo_surface_mark_dirty(Result.get());
+
+  // The combined pixels replace the destination rectangle, inside the clip.
+  cairo_save(Cr_);
+  cairo_new_path(Cr_);
+  UseLogical();
+  cairo_rectangle(Cr_, Dest.Left, Dest.Top, Dest.Right - Dest.Left, Dest.Bottom - Dest.Top);
+  UseTarget();
+  cairo_pattern_t* P = cairo_pattern_create_for_surface(Result.get());
+  cairo_pattern_set_matrix(P, &ToArea);
+  cairo_pattern_set_filter(P, CAIRO_FILTER_NEAREST);
+  cairo_set_source(Cr_, P);
+  cairo_pattern_destroy(P);
+  cairo_set_antialias(Cr_, CAIRO_ANTIALIAS_NONE);
+  cairo_fill(Cr_);
+  cairo_restore(Cr_);
+  return true;
 }
 
 bool GdiCanvas::PathRegion(const std::vector<RectD>& Rects, bool Logical, cairo_matrix_t& Full) {
@@ -615,6 +774,17 @@ void GdiCanvas::Text(PointD Reference, const std::vector<std::string>& Units, co
   cairo_matrix_transform_distance(&M, &Bx, &By);
   double Sx = std::hypot(Ax, Ay), Sy = std::hypot(Bx, By);
   if (!Finite(Px) || !Finite(Py) || !(Sx > 0) || !(Sy > 0)) return;
+  // The baseline turns with the world transform; the mapping mode only
+  // scales and may flip an axis, which turns the sense of rotation but never
+  // mirrors the letters.
+  cairo_matrix_t Page = Dc_.World;
+  double WorldAngle = 0;
+  if (cairo_matrix_invert(&Page) == CAIRO_STATUS_SUCCESS) {
+    cairo_matrix_multiply(&Page, &Page, &M);
+    const double Sense = (Page.xx < 0) != (Page.yy < 0) ? -1 : 1;
+    WorldAngle = std::atan2(Sense * Dc_.World.yx, Dc_.World.xx);
+    if (!std::isfinite(WorldAngle)) WorldAngle = 0;
+  }
 
   cairo_save(Cr_);
   cairo_new_path(Cr_);
@@ -636,14 +806,23 @@ void GdiCanvas::Text(PointD Reference, const std::vector<std::string>& Units, co
   std::string Family = F.Face.empty() ? std::string("sans-serif") : F.Face;
   cairo_select_font_face(Cr_, Family.c_str(), F.Italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
                          F.Weight >= 600 ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(Cr_, 1.0);
+  // Metrics as the font designs them: hinted metrics are whole pixels, which
+  // at the size used for measuring would make a cell twice the em.
+  cairo_font_options_t* FontOptions = cairo_font_options_create();
+  cairo_font_options_set_hint_metrics(FontOptions, CAIRO_HINT_METRICS_OFF);
+  cairo_set_font_options(Cr_, FontOptions);
+  cairo_font_options_destroy(FontOptions);
+  constexpr double Probe = 256;
+  cairo_set_font_size(Cr_, Probe);
   cairo_font_extents_t Unit;
   cairo_font_extents(Cr_, &Unit);
+  // A negative height is the character height (the em), a positive one the
+  // cell height (ascent plus descent); both in logical units.
   double Em;
   if (F.Height < 0)
     Em = -static_cast<double>(F.Height) * Sy;
   else if (F.Height > 0)
-    Em = F.Height * Sy / std::max(0.5, Unit.ascent + Unit.descent);
+    Em = F.Height * Sy * Probe / std::max(Probe / 2, Unit.ascent + Unit.descent);
   else
     Em = 12 * PixelScale;
   if (!(Em > 0.05) || Em > 1e5) {
@@ -681,7 +860,7 @@ void GdiCanvas::Text(PointD Reference, const std::vector<std::string>& Units, co
     default: Oy = E.ascent; break;
   }
   // The y axis of the logical space may point up; text stays upright.
-  double Angle = -static_cast<double>(F.Escapement) * Pi / 1800;
+  double Angle = WorldAngle - static_cast<double>(F.Escapement) * Pi / 1800;
   cairo_translate(Cr_, Px, Py);
   cairo_rotate(Cr_, Angle);
   if (Dc_.BkMode == 2 && Total != 0) {
@@ -725,21 +904,20 @@ void GdiCanvas::StretchBitmap(RectD Dest, RectD Source, const Dib& Bitmap, std::
   double Sw = Source.Right - Source.Left, Sh = Source.Bottom - Source.Top;
   double Dw = Dest.Right - Dest.Left, Dh = Dest.Bottom - Dest.Top;
   if (Sw == 0 || Sh == 0 || Dw == 0 || Dh == 0) return;
-  if (Rop == 0x00AA0029 || Rop == 0x00BB0226 || Rop == 0x00440328) return;  // no-op and rare inverting mixes
-  SurfacePtr Inverted;
+  const std::uint32_t Code = (Rop >> 16) & 0xFF;
+  if (Code == 0xAA) return;  // destination unchanged
+  // A recorded monochrome bitmap reaches a colour device in the text colour
+  // (0 bits) and the background colour (1 bits).
+  std::shared_ptr<cairo_surface_t> Colored;
   cairo_surface_t* Surface = Bitmap.Surface.get();
-  if (Rop == 0x00330008) {  // inverted source
-    Inverted = MakeSurface(Bitmap.Width, Bitmap.Height);
-    if (!Inverted) return;
-    cairo_t* C = cairo_create(Inverted.get());
-    cairo_set_source_surface(C, Surface, 0, 0);
-    cairo_paint(C);
-    cairo_set_source_rgb(C, 1, 1, 1);
-    cairo_set_operator(C, CAIRO_OPERATOR_DIFFERENCE);
-    cairo_paint(C);
-    cairo_destroy(C);
-    Surface = Inverted.get();
+  if (IsMonochrome(Bitmap)) {
+    Colored = Recolored(Surface, Dc_.TextColor, Dc_.BkColor);
+    if (!Colored) return;
+    Surface = Colored.get();
   }
+  // Copies (and alpha blends) are drawn smoothly scaled; every other
+  // operation combines pixels bit by bit.
+  if (Code != 0xCC && Alpha >= 1 && RasterOperation(Dest, Source, &Bitmap, Surface, Rop)) return;
   cairo_save(Cr_);
   cairo_new_path(Cr_);
   UseLogical();
@@ -758,12 +936,6 @@ void GdiCanvas::StretchBitmap(RectD Dest, RectD Source, const Dib& Bitmap, std::
   cairo_pattern_set_filter(Pattern, CAIRO_FILTER_GOOD);
   cairo_set_source(Cr_, Pattern);
   cairo_pattern_destroy(Pattern);
-  switch (Rop) {
-    case 0x008800C6: cairo_set_operator(Cr_, CAIRO_OPERATOR_MULTIPLY); break;    // source and destination
-    case 0x00EE0086: cairo_set_operator(Cr_, CAIRO_OPERATOR_LIGHTEN); break;     // source or destination
-    case 0x00660046: cairo_set_operator(Cr_, CAIRO_OPERATOR_DIFFERENCE); break;  // source xor destination
-    default: break;
-  }
   UseTarget();
   if (Alpha < 1) {
     cairo_clip(Cr_);

@@ -45,7 +45,16 @@ struct Brush {
   std::uint32_t Color = 0xFFFFFF;
   std::uint32_t Hatch = 0;
   std::shared_ptr<cairo_surface_t> Pattern;  // pattern brushes
+  // A monochrome pattern: dark pixels are 0 bits and take the text colour,
+  // light ones the background colour of the moment it is used.
+  bool Monochrome = false;
 };
+
+// A black-and-white surface in the text colour (dark pixels) and the
+// background colour (light ones), as a device colours monochrome bitmaps.
+std::shared_ptr<cairo_surface_t> Recolored(cairo_surface_t* Mask, std::uint32_t Text, std::uint32_t Back);
+// A 1-bit bitmap whose colours are black and white: a recorded monochrome bitmap.
+bool IsMonochrome(const Dib& Bitmap);
 
 struct Font {
   std::int32_t Height = 0;  // logical units: < 0 character height, > 0 cell height
@@ -190,7 +199,12 @@ private:
   void StartShape();
   void FinishShape(bool Closed);
   bool SetPenSource();
-  bool SetBrushSource(const Brush& B);
+  bool SetBrushSource(const Brush& B, cairo_t* On = nullptr);
+  // Combines the pixels of the logical rectangle Dest with the brush and the
+  // Source part of Bitmap (when given) by the ternary raster operation Rop,
+  // as a device does bit by bit. False when the target's pixels cannot be
+  // reached (not an image surface).
+  bool RasterOperation(RectD Dest, RectD Source, const Dib* Bitmap, cairo_surface_t* Pixels, std::uint32_t Rop);
   void StrokeCurrent();
   void FillCurrent(const Brush& B);
   void ArcPath(RectD Box, PointD Start, PointD End, bool Connect);

@@ -7,6 +7,7 @@
 #include "Platform/Pictures/Picture.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace platform::metafile {
 
@@ -58,6 +59,60 @@ std::optional<Dib> DecodePackedDib(std::span<const std::uint8_t> Packed, bool Ke
     if (BitsOffset > Packed.size()) return std::nullopt;
     return DecodeDib(Packed.first(BitsOffset), Packed.subspan(BitsOffset), KeepAlpha);
   } catch (const PictureError&) {
+    return std::nullopt;
+  }
+}
+
+namespace {
+
+// The default palette: the 20 static colours, as RGBQUAD bytes (blue, green, red).
+constexpr std::uint8_t DefaultPalette[20][3] = {
+    {0, 0, 0},       {0, 0, 128},     {0, 128, 0},   {0, 128, 128},   {128, 0, 0},   {128, 0, 128}, {128, 128, 0},
+    {192, 192, 192}, {192, 220, 192}, {240, 202, 166}, {240, 251, 255}, {164, 160, 160}, {128, 128, 128},
+    {0, 0, 255},     {0, 255, 0},     {0, 255, 255}, {255, 0, 0},     {255, 0, 255}, {255, 255, 0}, {255, 255, 255}};
+
+// The header with a colour table of RGB quads made from the index table.
+std::vector<std::uint8_t> WithColours(std::span<const std::uint8_t> Info, std::size_t HeaderEnd, std::size_t Entries) {
+  std::vector<std::uint8_t> Out(Info.begin(), Info.begin() + HeaderEnd);
+  for (std::size_t I = 0; I < Entries; ++I) {
+    std::uint16_t Index = 0;
+    if (HeaderEnd + I * 2 + 1 < Info.size()) Index = Info[HeaderEnd + I * 2] | (Info[HeaderEnd + I * 2 + 1] << 8);
+    const auto& C = DefaultPalette[Index < 20 ? Index : 0];
+    Out.insert(Out.end(), {C[0], C[1], C[2], 0});
+  }
+  return Out;
+}
+
+}  // namespace
+
+std::optional<Dib> DecodeDibWithPaletteIndices(std::span<const std::uint8_t> Info, std::span<const std::uint8_t> Bits) {
+  try {
+    const std::size_t Table = DibHeaderAndTableSize(Info);
+    ByteReader R(Info);
+    const std::size_t HeaderEnd = R.U32(0);
+    if (HeaderEnd == 12 || HeaderEnd > Info.size() || Table < HeaderEnd) return std::nullopt;
+    const std::size_t Entries = (Table - HeaderEnd) / 4;  // quads the table would hold
+    return DecodeDib(WithColours(Info, HeaderEnd, Entries), Bits, false);
+  } catch (const PictureError&) {
+    return std::nullopt;
+  } catch (const ShortData&) {
+    return std::nullopt;
+  }
+}
+
+std::optional<Dib> DecodePackedDibWithPaletteIndices(std::span<const std::uint8_t> Packed) {
+  try {
+    const std::size_t Table = DibHeaderAndTableSize(Packed);
+    ByteReader R(Packed);
+    const std::size_t HeaderEnd = R.U32(0);
+    if (HeaderEnd == 12 || Table < HeaderEnd || Table > Packed.size()) return std::nullopt;
+    const std::size_t Entries = (Table - HeaderEnd) / 4;
+    const std::size_t BitsAt = HeaderEnd + Entries * 2;  // two bytes an entry
+    if (BitsAt > Packed.size()) return std::nullopt;
+    return DecodeDib(WithColours(Packed, HeaderEnd, Entries), Packed.subspan(BitsAt), false);
+  } catch (const PictureError&) {
+    return std::nullopt;
+  } catch (const ShortData&) {
     return std::nullopt;
   }
 }

@@ -35,6 +35,12 @@ std::optional<Dib> DecodeDib(std::span<const std::uint8_t> Info, std::span<const
 // A packed bitmap: header, colour table, then the pixel rows.
 std::optional<Dib> DecodePackedDib(std::span<const std::uint8_t> Packed, bool KeepAlpha = false);
 
+// Bitmaps whose colour table holds 16-bit indices into the palette instead of
+// colours. Metafiles seldom carry a palette of their own: the indices go to
+// the system's default palette (its 20 static colours).
+std::optional<Dib> DecodeDibWithPaletteIndices(std::span<const std::uint8_t> Info, std::span<const std::uint8_t> Bits);
+std::optional<Dib> DecodePackedDibWithPaletteIndices(std::span<const std::uint8_t> Packed);
+
 // Copies a surface of the given size (premultiplied ARGB32).
 SurfacePtr MakeSurface(int Width, int Height);
 

@@ -103,10 +103,12 @@ std::vector<RectD> ReadRegionData(const ByteReader& R, std::size_t At, std::size
 }
 
 // The bitmap of a blit record, from its offsets and sizes.
-std::optional<Dib> RecordBitmap(const ByteReader& R, std::size_t InfoAt, bool KeepAlpha) {
+// PaletteIndices: the colour table holds indices into the palette.
+std::optional<Dib> RecordBitmap(const ByteReader& R, std::size_t InfoAt, bool KeepAlpha, bool PaletteIndices = false) {
   std::uint32_t OffInfo = R.U32(InfoAt), SizeInfo = R.U32(InfoAt + 4), OffBits = R.U32(InfoAt + 8),
                 SizeBits = R.U32(InfoAt + 12);
   if (SizeInfo == 0) return std::nullopt;
+  if (PaletteIndices) return DecodeDibWithPaletteIndices(R.Sub(OffInfo, SizeInfo), R.Sub(OffBits, SizeBits));
   return DecodeDib(R.Sub(OffInfo, SizeInfo), R.Sub(OffBits, SizeBits), KeepAlpha);
 }
 
@@ -315,9 +317,12 @@ private:
       case 39: C_.PutObject(R.U32(8), Brush{R.U32(12), Rgb(R.U32(16)), R.U32(20), nullptr}); break;
       case 93:
       case 94: {
-        auto Bitmap = RecordBitmap(R, 16, false);
+        // A monochrome brush takes the text and background colours when it
+        // is used; a DIB pattern brush keeps the colours of its bitmap.
+        auto Bitmap = RecordBitmap(R, 16, false, R.U32(12) == 1);
         Brush B{0, 0x808080, 0, nullptr};
         if (Bitmap) B = Brush{5, 0, 0, std::shared_ptr<cairo_surface_t>(Bitmap->Surface.release(), cairo_surface_destroy)};
+        B.Monochrome = Bitmap && Type == 93;
         C_.PutObject(R.U32(8), B);
         break;
       }

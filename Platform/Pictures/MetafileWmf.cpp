@@ -94,6 +94,7 @@ Brush ReadBitmap16Brush(const ByteReader& R) {
       P[Y * Stride + X] = ((R.U8(20 + Y * RowBytes + X / 8) >> (7 - X % 8)) & 1) ? 0xFFFFFFFFu : 0xFF000000u;
   cairo_surface_mark_dirty(S.get());
   B.Style = 3;
+  B.Monochrome = true;
   B.Pattern = std::shared_ptr<cairo_surface_t>(S.release(), cairo_surface_destroy);
   return B;
 }
@@ -292,7 +293,12 @@ private:
         Store(F);
         break;
       }
-      case 0x0142: Store(PatternBrush(DecodePackedDib(R.From(10)))); break;
+      case 0x0142: {
+        // The colour table holds RGB values, or palette indices (usage 1).
+        const auto Packed = R.From(10);
+        Store(PatternBrush(R.U16(8) == 1 ? DecodePackedDibWithPaletteIndices(Packed) : DecodePackedDib(Packed)));
+        break;
+      }
       case 0x01F9: Store(ReadBitmap16Brush(R)); break;
       case 0x00F7: Store(Palette{}); break;
       case 0x06FF: Store(ReadRegion(R)); break;
