@@ -443,40 +443,96 @@ std::unique_ptr<Picture> DecodeWmf(std::span<const std::uint8_t> Bytes, const De
     if ((Type != 1 && Type != 2) || HeaderWords != 9) throw PictureError("Kein Windows-Metafile");
     Layout.FirstRecord = Header + 18;
 
-    // Walk the chain: every record must lie inside the file.
+    // A placeable header whose box has no width or height says nothing about
+    // the extent: the records decide, as for a file without that header.
+    const bool BoxUsable = Placeable && Layout.Frame.Right != Layout.Frame.Left && Layout.Frame.Bottom != Layout.Frame.Top;
+
+    // Walk the chain: every record must lie inside the file. On the way,
+    // note the window and the bounds of what the records draw.
     bool WindowOrg = false, WindowExt = false, Any = false;
     RectD Window, Drawn;
+    double FontHeight = 12;  // of the font most recently created, for text bounds
     std::size_t At = Layout.FirstRecord;
-    std::size_t Records = 0;
     while (R.Has(At, 6)) {
       std::uint64_t Size = std::uint64_t{R.U32(At)} * 2;
       std::uint16_t Function = R.U16(At + 4);
       if (Size == 0) break;  // zero padding after the last record ends the picture too
       if (Size < 6 || Size > Bytes.size() - At) throw PictureError("Metafile-Datensatz außerhalb der Datei");
       if (Function == 0) break;
-      ++Records;
       ByteReader Rec(R.Sub(At, static_cast<std::size_t>(Size)));
+      At += static_cast<std::size_t>(Size);
+      if (BoxUsable) continue;
       try {
-        if (Function == 0x020B && !WindowOrg) {
-          Window.Left = Rec.I16(8), Window.Top = Rec.I16(6);
-          WindowOrg = true;
-        } else if (Function == 0x020C && !WindowExt) {
-          Window.Right = Rec.I16(8), Window.Bottom = Rec.I16(6);
-          WindowExt = Window.Right != 0 && Window.Bottom != 0;
-        } else if (!Placeable && (Function == 0x0324 || Function == 0x0325)) {
-          std::uint16_t Count = Rec.U16(6);
-          for (std::uint16_t I = 0; I < Count && Rec.Has(8 + I * 4, 4); ++I)
-            Include(Drawn, Any, Rec.I16(8 + I * 4), Rec.I16(10 + I * 4));
-        } else if (!Placeable && (Function == 0x041B || Function == 0x0418)) {
-          Include(Drawn, Any, Rec.I16(12), Rec.I16(10));
-          Include(Drawn, Any, Rec.I16(8), Rec.I16(6));
+        auto Point = [&](std::size_t YOffset) { Include(Drawn, Any, Rec.I16(YOffset + 2), Rec.I16(YOffset)); };
+        // A rectangle stored as height, width, y, x.
+        auto Sized = [&](std::size_t HOffset) {
+          const double H = Rec.I16(HOffset), W = Rec.I16(HOffset + 2), Y = Rec.I16(HOffset + 4), X = Rec.I16(HOffset + 6);
+          Include(Drawn, Any, X, Y);
+          Include(Drawn, Any, X + W, Y + H);
+        };
+        auto Text = [&](double X, double Y, std::size_t Count) {
+          // Without the font's metrics: the cell below the reference point,
+          // half the height wide per character.
+          Include(Drawn, Any, X, Y);
+          Include(Drawn, Any, X + FontHeight * 0.6 * static_cast<double>(Count), Y + FontHeight);
+        };
+        switch (Function) {
+          case 0x020B:
+            if (!WindowOrg) Window.Left = Rec.I16(8), Window.Top = Rec.I16(6), WindowOrg = true;
+            break;
+          case 0x020C:
+            if (!WindowExt) {
+              Window.Right = Rec.I16(8), Window.Bottom = Rec.I16(6);
+              WindowExt = Window.Right != 0 && Window.Bottom != 0;
+            }
+            break;
+          case 0x0324:
+          case 0x0325: {
+            std::uint16_t Count = Rec.U16(6);
+            for (std::uint16_t I = 0; I < Count && Rec.Has(8 + I * 4, 4); ++I)
+              Include(Drawn, Any, Rec.I16(8 + I * 4), Rec.I16(10 + I * 4));
+            break;
+          }
+          case 0x0538: {
+            std::uint16_t Polys = Rec.U16(6);
+            std::size_t Total = 0;
+            for (std::uint16_t I = 0; I < Polys; ++I) Total += Rec.U16(8 + I * 2);
+            const std::size_t First = 8 + std::size_t{Polys} * 2;
+            for (std::size_t I = 0; I < Total && Rec.Has(First + I * 4, 4); ++I)
+              Include(Drawn, Any, Rec.I16(First + I * 4), Rec.I16(First + I * 4 + 2));
+            break;
+          }
+          case 0x041B:  // rectangle, ellipse: bottom, right, top, left
+          case 0x0418:
+            Point(6), Point(10);
+            break;
+          case 0x061C: Point(10), Point(14); break;                 // round rectangle
+          case 0x0817: case 0x081A: case 0x0830: Point(14), Point(18); break;  // arcs: their box
+          case 0x0213: case 0x0214: Point(6); break;                // line to, move to
+          case 0x061D: Sized(10); break;                            // pattern blit
+          case 0x0940: Sized(Size == 24 ? 16 : 14); break;          // bitmap blit (without a bitmap: pattern)
+          case 0x0B41: Sized(Size == 28 ? 20 : 18); break;          // stretched bitmap blit
+          case 0x0F43: Sized(20); break;                            // stretched DIB
+          case 0x0D33: Sized(16); break;                            // DIB to device
+          case 0x02FB: {
+            const double H = std::fabs(Rec.I16(6));
+            if (H > 0) FontHeight = H;
+            break;
+          }
+          case 0x0521: {
+            std::uint16_t Count = Rec.U16(6);
+            std::size_t After = 8 + ((std::size_t{Count} + 1) & ~std::size_t{1});
+            Text(Rec.I16(After + 2), Rec.I16(After), Count);
+            break;
+          }
+          case 0x0A32: Text(Rec.I16(8), Rec.I16(6), Rec.U16(10)); break;
+          default: break;
         }
       } catch (const ShortData&) {
       }
-      At += static_cast<std::size_t>(Size);
     }
 
-    if (!Placeable) {
+    if (!BoxUsable) {
       if (WindowExt) {
         Layout.Frame = {Window.Left, Window.Top, Window.Left + Window.Right, Window.Top + Window.Bottom};
       } else if (Any && Drawn.Right > Drawn.Left && Drawn.Bottom > Drawn.Top) {
@@ -486,13 +542,14 @@ std::unique_ptr<Picture> DecodeWmf(std::span<const std::uint8_t> Bytes, const De
       }
       // Without a header the unit is unknown: large extents are taken as
       // twips (as word processors write them), small ones as screen pixels.
-      double Longer = std::max(std::fabs(Layout.Frame.Right - Layout.Frame.Left),
-                               std::fabs(Layout.Frame.Bottom - Layout.Frame.Top));
-      Layout.UnitsPerInch = Longer > 3000 ? 1440 : 96;
+      if (!Placeable) {
+        double Longer = std::max(std::fabs(Layout.Frame.Right - Layout.Frame.Left),
+                                 std::fabs(Layout.Frame.Bottom - Layout.Frame.Top));
+        Layout.UnitsPerInch = Longer > 3000 ? 1440 : 96;
+      }
     }
     double FrameW = Layout.Frame.Right - Layout.Frame.Left, FrameH = Layout.Frame.Bottom - Layout.Frame.Top;
     if (FrameW == 0 || FrameH == 0) throw PictureError("Metafile ohne Ausdehnung");
-    (void)Records;
     std::int32_t Width = Pixels(FrameW, Layout.UnitsPerInch), Height = Pixels(FrameH, Layout.UnitsPerInch);
     return std::make_unique<WmfPicture>(std::vector<std::uint8_t>(Bytes.begin(), Bytes.end()), Layout, Width, Height);
   } catch (const ShortData&) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace platform;
 using namespace metafiletest;
 
@@ -307,6 +309,160 @@ TEST(Metafile, TextAtAnyEscapementDraws) {
       for (int X = 0; X < 100; ++X) Reddish += Near(S.At(X, Y), Red);
     EXPECT_GT(Reddish, 100) << Escapement;
   }
+}
+
+// ---- rules checked on small fixtures (fixtures/make-fixtures.py) -------------
+
+struct InkBox {
+  int Left = 1 << 30, Top = 1 << 30, Right = -1, Bottom = -1;
+  int Width() const { return Right - Left + 1; }
+  int Height() const { return Bottom - Top + 1; }
+};
+
+InkBox DarkBox(const Surface& S) {
+  InkBox B;
+  for (int Y = 0; Y < S.Height; ++Y)
+    for (int X = 0; X < S.Width; ++X)
+      if (!Near(S.At(X, Y), WhiteRgb, 300))
+        B.Left = std::min(B.Left, X), B.Top = std::min(B.Top, Y), B.Right = std::max(B.Right, X),
+        B.Bottom = std::max(B.Bottom, Y);
+  return B;
+}
+
+// CREATEFONTINDIRECT words: height, width, escapement, orientation, weight,
+// then the flag bytes and the face "Arial".
+std::vector<std::uint16_t> FontWords(std::int16_t Height, std::int16_t Escapement) {
+  std::vector<std::uint16_t> F = {static_cast<std::uint16_t>(Height), 0, static_cast<std::uint16_t>(Escapement),
+                                  static_cast<std::uint16_t>(Escapement), 400, 0, 0, 0, 0};
+  F.resize(9 + 16, 0);
+  F[9] = 'A' | ('r' << 8), F[10] = 'i' | ('a' << 8), F[11] = 'l';
+  return F;
+}
+
+TEST(MetafileText, HeightIsTheCharacterOrTheCellHeightInLogicalUnits) {
+  // "H" on its baseline, 1000 logical units drawn at 500 pixels. A character
+  // height of 200 is a 100-pixel em; a cell height of 200 holds ascent and
+  // descent (1.15 em for this face), so the em is 87 pixels. The cap height
+  // of the face is 0.69 em.
+  const std::pair<std::int16_t, double> Cases[] = {{-200, 100.0}, {200, 100.0 / 1.149}};
+  for (const auto& [Height, Em] : Cases) {
+    SCOPED_TRACE(Height);
+    WmfBuilder B(1000, 1000);
+    B.Window(0, 0, 1000, 1000).Record(0x02FB, FontWords(Height, 0)).Select(0).Record(0x0102, {1});
+    B.Record(0x012E, {24}).Record(0x0521, {1, 'H', 600, 400});
+    InkBox Box = DarkBox(Render(*Wmf(B), 500, 500));
+    EXPECT_NEAR(Box.Height(), 0.69 * Em, 0.05 * Em);
+    EXPECT_NEAR(Box.Bottom, 300, 2);  // on the baseline
+  }
+}
+
+TEST(MetafileText, StringsAt90And270DegreesTurnAroundTheirAlignment) {
+  // "HHHH" centred on its baseline at (250, 250): at 90 degrees it reads
+  // upwards with the letters left of the reference point, at 270 downwards
+  // with them on its right.
+  for (std::int16_t Escapement : {900, 2700}) {
+    SCOPED_TRACE(Escapement);
+    WmfBuilder B(500, 500);
+    B.Window(0, 0, 500, 500).Record(0x02FB, FontWords(-40, Escapement)).Select(0).Record(0x0102, {1});
+    B.Record(0x012E, {24 | 6}).Record(0x0521, {4, 'H' | ('H' << 8), 'H' | ('H' << 8), 250, 250});
+    InkBox Box = DarkBox(Render(*Wmf(B), 500, 500));
+    EXPECT_GT(Box.Height(), 2 * Box.Width());
+    EXPECT_NEAR((Box.Top + Box.Bottom) / 2.0, 250, 3);
+    if (Escapement == 900) {
+      EXPECT_NEAR(Box.Right, 250, 2);
+    } else {
+      EXPECT_NEAR(Box.Left, 250, 2);
+    }
+  }
+}
+
+std::uint32_t FloatBits(float F) {
+  std::uint32_t B;
+  std::memcpy(&B, &F, 4);
+  return B;
+}
+
+TEST(MetafileText, TheWorldTransformTurnsText) {
+  // A world transform turning by -90 degrees on the screen and moving the
+  // origin to (50, 50): "HHHH" there reads upwards, centred on (50, 50).
+  EmfBuilder E;
+  E.Record(35, {FloatBits(0), FloatBits(-1), FloatBits(1), FloatBits(0), FloatBits(50), FloatBits(50)});
+  std::vector<std::uint32_t> Font = {1, static_cast<std::uint32_t>(-10), 0, 0, 0, 400, 0, 0, 0, 0};
+  Font.resize(8 + 16, 0);
+  Font[8] = 'A' | ('r' << 16), Font[9] = 'i' | ('a' << 16), Font[10] = 'l';
+  E.Record(82, Font).Record(37, {1}).Record(18, {1}).Record(22, {24 | 6});
+  E.Record(84, {0, 0, 100, 100, 1, 0, 0, 0, 0, 4, 76, 0, 0, 0, 0, 0, 0, 'H' | ('H' << 16), 'H' | ('H' << 16)});
+  InkBox Box = DarkBox(Render(*DecodeEmf(E.Bytes(), {}), 100, 100));
+  EXPECT_GT(Box.Height(), 2 * Box.Width());
+  EXPECT_NEAR((Box.Top + Box.Bottom) / 2.0, 50, 2);
+  EXPECT_NEAR(Box.Right, 50, 2);
+}
+
+TEST(MetafileBitmaps, RasterOperationsCombineAsTheDeviceDoes) {
+  // Four bands (blue, green, red, grey), each with a blit above and a pattern
+  // operation below; the disc of the bitmaps is centred in each upper box.
+  auto P = DecodeWmf(ReadFile(Fixture("raster-operations.wmf")), {});
+  ASSERT_EQ(P->Width(), 800);
+  Surface S = Render(*P, 800, 400);
+  const struct {
+    int X, Y;
+    std::uint32_t Rgb;
+    const char* What;
+  } Cases[] = {
+      {100, 100, Red, "monochrome bitmap: 0 bits in the text colour"},
+      {30, 30, 0xFFFF00, "monochrome bitmap: 1 bits in the background colour"},
+      {300, 100, 0x00FFFF, "mask blit: the picture inside the mask"},
+      {230, 30, Green, "mask blit: the destination outside it"},
+      {500, 100, WhiteRgb, "source xor destination"},
+      {430, 30, Red, "black source xor destination"},
+      {700, 100, Red, "inverted source"},
+      {630, 30, WhiteRgb, "inverted black source"},
+      {100, 300, 0xFFFF00, "pattern xor destination"},
+      {300, 300, 0xFF00FF, "inverted destination"},
+      {500, 260, Black, "blackness"},
+      {500, 340, WhiteRgb, "whiteness"},
+      {700, 300, WhiteRgb, "pattern copy"},
+      {10, 10, Blue, "untouched"},
+  };
+  for (const auto& C : Cases) EXPECT_TRUE(Near(S.At(C.X, C.Y), C.Rgb, 10)) << C.What << std::hex << " " << S.At(C.X, C.Y);
+}
+
+TEST(MetafileBitmaps, DibPatternBrushesFillWithTheirPattern) {
+  // Left: a red and white checker in RGB colours; right: stripes whose table
+  // holds palette indices 4 (dark blue) and 13 (red) of the default palette.
+  auto P = DecodeWmf(ReadFile(Fixture("dib-pattern-brush.wmf")), {});
+  Surface S = Render(*P, 400, 200);
+  auto Count = [&](int X0, int X1, std::uint32_t Rgb) {
+    int N = 0;
+    for (int Y = 20; Y < 180; ++Y)
+      for (int X = X0; X < X1; ++X) N += Near(S.At(X, Y), Rgb, 10);
+    return N;
+  };
+  const int Area = 160 * 160;
+  EXPECT_NEAR(Count(20, 180, Red), Area / 2, Area / 10);
+  EXPECT_NEAR(Count(20, 180, WhiteRgb), Area / 2, Area / 10);
+  EXPECT_NEAR(Count(220, 380, 0x000080), Area / 2, Area / 10);
+  EXPECT_NEAR(Count(220, 380, Red), Area / 2, Area / 10);
+}
+
+TEST(MetafileExtent, WithoutWindowOrBoxTheRecordsDecide) {
+  // A pattern blit (100, 50)-(400, 150), a stretched bitmap (100, 150)-(400, 250)
+  // and text below; once without a placeable header, once with a box of no size.
+  for (const char* Name : {"records-extent.wmf", "zero-box.wmf"}) {
+    SCOPED_TRACE(Name);
+    auto P = DecodeWmf(ReadFile(Fixture(Name)), {});
+    ASSERT_EQ(P->Width(), 300);
+    ASSERT_EQ(P->Height(), 250);
+    Surface S = Render(*P, 300, 250);
+    EXPECT_TRUE(Near(S.At(150, 40), Green));
+    EXPECT_TRUE(Near(S.At(50, 150), Blue));
+    EXPECT_TRUE(Near(S.At(250, 150), Red));
+  }
+  // Only a line of text, without a header.
+  auto P = DecodeWmf(ReadFile(Fixture("text-only.wmf")), {});
+  EXPECT_GT(P->Width(), P->Height());
+  InkBox Box = DarkBox(Render(*P, P->Width(), P->Height()));
+  EXPECT_GT(Box.Height(), P->Height() / 2);
 }
 
 }  // namespace
