@@ -99,6 +99,34 @@ Brush ReadBitmap16Brush(const ByteReader& R) {
   return B;
 }
 
+// A device-dependent bitmap as the old blit records carry it: only
+// monochrome ones can be read without the recording device; their 1 bits are
+// white and 0 bits black, which the blit turns into the background and text
+// colours.
+std::optional<Dib> ReadBitmap16(const ByteReader& R, std::size_t At) {
+  const int Width = R.I16(At + 2), Height = R.I16(At + 4), RowBytes = R.I16(At + 6);
+  if (R.U8(At + 8) != 1 || R.U8(At + 9) != 1 || Width <= 0 || Height <= 0 || Width > 4096 || Height > 4096 ||
+      RowBytes * 8 < Width || !R.Has(At + 10, std::size_t(RowBytes) * Height))
+    return std::nullopt;
+  Dib Out;
+  Out.Width = Width;
+  Out.Height = Height;
+  Out.BottomUp = false;
+  Out.BitCount = 1;
+  Out.Palette = {0xFF000000u, 0xFFFFFFFFu};
+  Out.Surface = MakeSurface(Width, Height);
+  if (!Out.Surface) return std::nullopt;
+  cairo_surface_flush(Out.Surface.get());
+  auto* P = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(Out.Surface.get()));
+  const int Stride = cairo_image_surface_get_stride(Out.Surface.get()) / 4;
+  const auto Bits = R.Sub(At + 10, std::size_t(RowBytes) * Height);
+  for (int Y = 0; Y < Height; ++Y)
+    for (int X = 0; X < Width; ++X)
+      P[Y * Stride + X] = ((Bits[std::size_t(Y) * RowBytes + X / 8] >> (7 - X % 8)) & 1) ? 0xFFFFFFFFu : 0xFF000000u;
+  cairo_surface_mark_dirty(Out.Surface.get());
+  return Out;
+}
+
 Brush PatternBrush(std::optional<Dib> Bitmap) {
   if (!Bitmap) return Brush{0, 0x808080, 0, nullptr};
   return Brush{5, 0, 0, std::shared_ptr<cairo_surface_t>(Bitmap->Surface.release(), cairo_surface_destroy)};
@@ -365,16 +393,24 @@ private:
         }
         break;
       }
-      case 0x0B23:  // device-dependent blits: only their pattern form is drawn
+      case 0x0B23:  // device-dependent blits: a pattern, or a monochrome bitmap
         if (Words == 15) {
           double H = R.I16(20), W = R.I16(22), Y = R.I16(24), X = R.I16(26);
           C_.PatBlt({X, Y, X + W, Y + H}, R.U32(6));
+        } else if (auto Bitmap = ReadBitmap16(R, 26)) {
+          double SrcH = R.I16(10), SrcW = R.I16(12), SrcY = R.I16(14), SrcX = R.I16(16);
+          double DstH = R.I16(18), DstW = R.I16(20), DstY = R.I16(22), DstX = R.I16(24);
+          C_.StretchBitmap({DstX, DstY, DstX + DstW, DstY + DstH}, {SrcX, SrcY, SrcX + SrcW, SrcY + SrcH}, *Bitmap,
+                           R.U32(6));
         }
         break;
       case 0x0922:
         if (Words == 12) {
           double H = R.I16(16), W = R.I16(18), Y = R.I16(20), X = R.I16(22);
           C_.PatBlt({X, Y, X + W, Y + H}, R.U32(6));
+        } else if (auto Bitmap = ReadBitmap16(R, 22)) {
+          double SrcY = R.I16(10), SrcX = R.I16(12), H = R.I16(14), W = R.I16(16), Y = R.I16(18), X = R.I16(20);
+          C_.StretchBitmap({X, Y, X + W, Y + H}, {SrcX, SrcY, SrcX + W, SrcY + H}, *Bitmap, R.U32(6));
         }
         break;
       case 0x0D33: {  // SetDIBitsToDevice
@@ -513,6 +549,8 @@ std::unique_ptr<Picture> DecodeWmf(std::span<const std::uint8_t> Bytes, const De
           case 0x0940: Sized(Size == 24 ? 16 : 14); break;          // bitmap blit (without a bitmap: pattern)
           case 0x0B41: Sized(Size == 28 ? 20 : 18); break;          // stretched bitmap blit
           case 0x0F43: Sized(20); break;                            // stretched DIB
+          case 0x0922: Sized(Size == 24 ? 16 : 14); break;          // old bitmap blit
+          case 0x0B23: Sized(Size == 30 ? 20 : 18); break;          // old stretched blit
           case 0x0D33: Sized(16); break;                            // DIB to device
           case 0x02FB: {
             const double H = std::fabs(Rec.I16(6));

@@ -427,6 +427,22 @@ TEST(MetafileBitmaps, RasterOperationsCombineAsTheDeviceDoes) {
   for (const auto& C : Cases) EXPECT_TRUE(Near(S.At(C.X, C.Y), C.Rgb, 10)) << C.What << std::hex << " " << S.At(C.X, C.Y);
 }
 
+TEST(MetafileBitmaps, OldMonochromeBlitTakesTheTextAndBackgroundColours) {
+  // The device-dependent form of a bit blit: an 8 x 8 monochrome bitmap whose
+  // left half is 1 bits, copied onto the whole picture.
+  WmfBuilder B(80, 80);
+  B.Window(0, 0, 80, 80).Record(0x0209, {WmfBuilder::lo(Ref(Red)), WmfBuilder::hi(Ref(Red))});
+  B.Record(0x0201, {WmfBuilder::lo(Ref(0xFFFF00)), WmfBuilder::hi(Ref(0xFFFF00))});
+  std::vector<std::uint16_t> Blit = {0x0020, 0x00CC, 0, 0, 8, 8, 0, 0, 0, 8, 8, 2, 0x0101};
+  for (int Row = 0; Row < 8; ++Row) Blit.push_back(0x00F0);
+  B.Record(0x0922, Blit);
+  // Drawn into 80 x 80 pixels, the 8 logical units become 8 pixels.
+  Surface S = Render(*Wmf(B), 80, 80);
+  EXPECT_TRUE(Near(S.At(2, 4), 0xFFFF00));
+  EXPECT_TRUE(Near(S.At(6, 4), Red));
+  EXPECT_TRUE(Near(S.At(40, 40), WhiteRgb));
+}
+
 TEST(MetafileBitmaps, DibPatternBrushesFillWithTheirPattern) {
   // Left: a red and white checker in RGB colours; right: stripes whose table
   // holds palette indices 4 (dark blue) and 13 (red) of the default palette.

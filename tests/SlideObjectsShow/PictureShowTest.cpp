@@ -314,6 +314,46 @@ TEST_F(PictureShow, AMetafileIsRenderedAtItsPlacement) {
   }
 }
 
+TEST_F(PictureShow, TransparentPartsShowBlackOnBothPaths) {
+  // 40 x 30 pictures, transparent on the left half, green on the right. The
+  // conversion bitmap starts black and is drawn as an opaque copy: under the
+  // transparent half the stage shows black, with or without fill and
+  // transition, never the stage or the fill colour.
+  picturetest::PngSpec Png;
+  Png.Width = 40, Png.Height = 30, Png.ColorType = 6;
+  picturetest::GifSpec Gif;
+  Gif.ScreenWidth = Gif.Width = 40, Gif.ScreenHeight = Gif.Height = 30;
+  Gif.Palette = {0xFFFFFF, 0x00FF00};
+  Gif.Transparent = 0;
+  for (int Y = 0; Y < 30; ++Y) {
+    picturetest::ByteVector Row;
+    for (int X = 0; X < 40; ++X) {
+      const bool Clear = X < 20;
+      Row.insert(Row.end(), {std::uint8_t(Clear ? 255 : 0), 255, std::uint8_t(Clear ? 255 : 0), std::uint8_t(Clear ? 0 : 255)});
+      Gif.Indices.push_back(Clear ? 0 : 1);
+    }
+    Png.Rows.push_back(Row);
+  }
+  Folder.File("klar.png", Text(picturetest::WritePng(Png)));
+  Folder.File("klar.gif", Text(picturetest::WriteGif(Gif)));
+  for (const std::string Name : {"klar.png", "klar.gif"})
+    for (TPluginClassRef Transition : std::vector<TPluginClassRef>{nullptr, TTestTransition::StaticClass()})
+      for (bool Fill : {false, true}) {
+        SCOPED_TRACE(Name + (Transition ? " with transition" : " without") + (Fill ? ", filled" : ""));
+        Stage.Buffer().FillArea(0, 0, 200, 100, StageColor);
+        TPVPPicture P;
+        P.FileName = "C:\\Bilder\\" + Name;
+        P.Placement = RelRect(0.25, 0.5, 0.75, 1.0);  // (50, 50, 150, 100)
+        P.TransitionClass = Transition;
+        P.FillBackground = Fill;
+        P.FillColor = 0x00FFFFFF;
+        Show(P);
+        EXPECT_EQ(StageAt(60, 75), 0xFF000000u) << std::hex << StageAt(60, 75);
+        EXPECT_EQ(StageAt(140, 75), 0xFF00FF00u) << std::hex << StageAt(140, 75);
+        EXPECT_EQ(StageAt(10, 10), Fill ? 0xFFFFFFFFu : StageColor);
+      }
+}
+
 TEST_F(PictureShow, LoadPictureDecodesLargeJpegsAtTheDrawnSize) {
   Folder.File("gross.jpg", Text(FlatJpeg(1600, 800, 200, 40, 90)));
   TPVPPicture P;
