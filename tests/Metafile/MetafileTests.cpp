@@ -461,6 +461,38 @@ TEST(MetafileBitmaps, DibPatternBrushesFillWithTheirPattern) {
   EXPECT_NEAR(Count(220, 380, Red), Area / 2, Area / 10);
 }
 
+TEST(MetafileBitmaps, EnhancedMonochromeAndPaletteIndexBrushes) {
+  // An 8 x 8 1-bit bitmap, the left half 1 bits, as a monochrome brush (in
+  // the text and background colours of the moment) and as a DIB brush whose
+  // table holds palette indices 4 (dark blue) and 13 (red).
+  const std::vector<std::uint32_t> Header = {40, 8, 8, 1 | (1u << 16), 0, 0, 0, 0, 2, 0};
+  struct Case {
+    std::uint32_t Type, Usage;
+    std::vector<std::uint32_t> Table;  // padded to whole words
+    std::uint32_t TableBytes;
+    std::uint32_t First, Second;  // 0xRRGGBB expected
+  } Cases[] = {
+      {93, 0, {0x000000, 0xFFFFFF}, 8, 0xFFFF00, Red},
+      {94, 1, {4 | (13u << 16), 0}, 4, 0x000080, Red},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Type);
+    std::vector<std::uint32_t> Brush = {1, C.Usage, 32, 40 + C.TableBytes, 80, 32};
+    Brush.insert(Brush.end(), Header.begin(), Header.end());
+    Brush.insert(Brush.end(), C.Table.begin(), C.Table.end());
+    for (int Row = 0; Row < 8; ++Row) Brush.push_back(0xF0);
+    EmfBuilder E;
+    E.Record(C.Type, Brush).Record(37, {1}).Record(24, {Ref(Red)}).Record(25, {Ref(0xFFFF00)});
+    E.Record(43, {0, 0, 100, 100});
+    Surface S = Render(*DecodeEmf(E.Bytes(), {}), 100, 100);
+    int First = 0, Second = 0;
+    for (int Y = 5; Y < 95; ++Y)
+      for (int X = 5; X < 95; ++X) First += Near(S.At(X, Y), C.First, 10), Second += Near(S.At(X, Y), C.Second, 10);
+    EXPECT_GT(First, 2000);
+    EXPECT_GT(Second, 2000);
+  }
+}
+
 TEST(MetafileExtent, WithoutWindowOrBoxTheRecordsDecide) {
   // A pattern blit (100, 50)-(400, 150), a stretched bitmap (100, 150)-(400, 250)
   // and text below; once without a placeable header, once with a box of no size.
