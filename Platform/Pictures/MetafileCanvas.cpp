@@ -833,6 +833,25 @@ void GdiCanvas::Text(PointD Reference, const std::vector<std::string>& Units, co
   cairo_font_extents_t E;
   cairo_font_extents(Cr_, &E);
   double Stretch = std::clamp(Sx / Sy, 0.01, 100.0);
+  if (F.Width != 0) {
+    // A font width asks for that average character width (logical units):
+    // the letters are widened or narrowed to it. The average is the one
+    // fonts state, weighted by the frequency of the lower-case letters.
+    static constexpr std::pair<char, int> Weights[] = {
+        {'a', 64}, {'b', 14}, {'c', 27}, {'d', 35}, {'e', 100}, {'f', 20}, {'g', 14}, {'h', 42}, {'i', 63},
+        {'j', 3},  {'k', 6},  {'l', 35}, {'m', 20}, {'n', 56},  {'o', 56}, {'p', 17}, {'q', 4},  {'r', 49},
+        {'s', 56}, {'t', 71}, {'u', 31}, {'v', 10}, {'w', 18},  {'x', 3},  {'y', 18}, {'z', 2},  {' ', 166}};
+    double Sum = 0;
+    for (const auto& [Letter, Weight] : Weights) {
+      const char Text[2] = {Letter, 0};
+      cairo_text_extents_t T;
+      cairo_text_extents(Cr_, Text, &T);
+      Sum += T.x_advance * Weight;
+    }
+    const double Natural = Sum / 1000;
+    const double Wanted = std::fabs(static_cast<double>(F.Width)) * Sx;
+    if (Natural > 0 && std::isfinite(Wanted)) Stretch = std::clamp(Wanted / Natural, 0.01, 100.0);
+  }
 
   bool UseDx = !Dx.empty() && Dx.size() >= Units.size();
   std::vector<double> Advance(Units.size(), 0);

@@ -488,6 +488,7 @@ std::unique_ptr<Picture> DecodeWmf(std::span<const std::uint8_t> Bytes, const De
     bool WindowOrg = false, WindowExt = false, Any = false;
     RectD Window, Drawn;
     double FontHeight = 12;  // of the font most recently created, for text bounds
+    std::uint16_t TextAlign = 0;
     std::size_t At = Layout.FirstRecord;
     while (R.Has(At, 6)) {
       std::uint64_t Size = std::uint64_t{R.U32(At)} * 2;
@@ -507,10 +508,13 @@ std::unique_ptr<Picture> DecodeWmf(std::span<const std::uint8_t> Bytes, const De
           Include(Drawn, Any, X + W, Y + H);
         };
         auto Text = [&](double X, double Y, std::size_t Count) {
-          // Without the font's metrics: the cell below the reference point,
-          // half the height wide per character.
-          Include(Drawn, Any, X, Y);
-          Include(Drawn, Any, X + FontHeight * 0.6 * static_cast<double>(Count), Y + FontHeight);
+          // Without the font's metrics: a cell of the font's height, 0.6 of
+          // it wide per character, placed by the text alignment.
+          const double W = FontHeight * 0.6 * static_cast<double>(Count);
+          const double Left = (TextAlign & 6) == 6 ? X - W / 2 : (TextAlign & 6) == 2 ? X - W : X;
+          const double Top = (TextAlign & 24) == 24 ? Y - FontHeight * 0.75 : (TextAlign & 24) == 8 ? Y - FontHeight : Y;
+          Include(Drawn, Any, Left, Top);
+          Include(Drawn, Any, Left + W, Top + FontHeight);
         };
         switch (Function) {
           case 0x020B:
@@ -552,6 +556,7 @@ std::unique_ptr<Picture> DecodeWmf(std::span<const std::uint8_t> Bytes, const De
           case 0x0922: Sized(Size == 24 ? 16 : 14); break;          // old bitmap blit
           case 0x0B23: Sized(Size == 30 ? 20 : 18); break;          // old stretched blit
           case 0x0D33: Sized(16); break;                            // DIB to device
+          case 0x012E: TextAlign = Rec.U16(6); break;
           case 0x02FB: {
             const double H = std::fabs(Rec.I16(6));
             if (H > 0) FontHeight = H;

@@ -356,6 +356,22 @@ TEST(MetafileText, HeightIsTheCharacterOrTheCellHeightInLogicalUnits) {
   }
 }
 
+TEST(MetafileText, AFontWidthSetsTheAverageCharacterWidth) {
+  // The same "HHHH" without a width (the face's own, about 0.44 em on
+  // average for this face) and with twice and half that average.
+  auto InkWidth = [](std::int16_t Width) {
+    WmfBuilder B(1000, 500);
+    auto Font = FontWords(-100, 0);
+    Font[1] = static_cast<std::uint16_t>(Width);
+    B.Window(0, 0, 1000, 500).Record(0x02FB, Font).Select(0).Record(0x0102, {1});
+    B.Record(0x0521, {4, 'H' | ('H' << 8), 'H' | ('H' << 8), 100, 50});
+    return DarkBox(Render(*Wmf(B), 1000, 500)).Width();
+  };
+  const double Natural = InkWidth(0);
+  EXPECT_NEAR(InkWidth(88) / Natural, 2.0, 0.25);
+  EXPECT_NEAR(InkWidth(22) / Natural, 0.5, 0.1);
+}
+
 TEST(MetafileText, StringsAt90And270DegreesTurnAroundTheirAlignment) {
   // "HHHH" centred on its baseline at (250, 250): at 90 degrees it reads
   // upwards with the letters left of the reference point, at 270 downwards
@@ -511,6 +527,8 @@ TEST(MetafileExtent, WithoutWindowOrBoxTheRecordsDecide) {
   EXPECT_GT(P->Width(), P->Height());
   InkBox Box = DarkBox(Render(*P, P->Width(), P->Height()));
   EXPECT_GT(Box.Height(), P->Height() / 2);
+  EXPECT_GT(Box.Top, 0) << "the text is not cut";
+  EXPECT_LT(Box.Bottom, P->Height() - 1);
 }
 
 }  // namespace
