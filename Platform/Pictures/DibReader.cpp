@@ -190,10 +190,14 @@ DibRaster ReadDib(std::span<const std::uint8_t> Info, std::span<const std::uint8
       RMask = R.U32(40);
       GMask = R.U32(44);
       BMask = R.U32(48);
-      AMask = 0;
-      // The alpha mask of alpha bit-fields, or of a header long enough to hold one.
+      // The alpha mask of alpha bit-fields, or of a header long enough to hold
+      // one; where the fourth byte is alpha anyway, it stays so unless the
+      // colour masks use it.
       const bool AlphaMask = H.Compression == BiAlphaBitfields || H.Size >= 56;
-      if (Alpha != DibAlpha::None && AlphaMask && R.Has(52, 4)) AMask = R.U32(52);
+      if (AlphaMask && R.Has(52, 4) && Alpha != DibAlpha::None && R.U32(52) != 0)
+        AMask = R.U32(52);
+      else if ((RMask | GMask | BMask) & AMask)
+        AMask = 0;
     }
 
     Out.Image = MakeRaster(Width, Height);

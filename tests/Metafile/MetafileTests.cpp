@@ -509,6 +509,19 @@ TEST(MetafileBitmaps, EnhancedMonochromeAndPaletteIndexBrushes) {
   }
 }
 
+TEST(MetafileBitmaps, AlphaBlendWithBitFieldsKeepsItsAlpha) {
+  // A document icon blended from a 32-bit bit-field bitmap whose fourth byte
+  // is alpha: its transparent corners show the white below, not black.
+  auto P = DecodeEmf(ReadFile(Corpus("wmf/poi/SimpleEMF_windows.emf")), {});
+  Surface S = Render(*P, 240, 179);  // the frame's device size: 1:1
+  EXPECT_TRUE(Near(S.At(82, 4), WhiteRgb)) << std::hex << S.At(82, 4);
+  EXPECT_TRUE(Near(S.At(157, 80), WhiteRgb)) << std::hex << S.At(157, 80);
+  int Red = 0;  // the icon's red label
+  for (int Y = 2; Y < 82; ++Y)
+    for (int X = 80; X < 160; ++X) Red += Near(S.At(X, Y), 0xC02020, 90);
+  EXPECT_GT(Red, 100);
+}
+
 TEST(MetafileExtent, WithoutWindowOrBoxTheRecordsDecide) {
   // A pattern blit (100, 50)-(400, 150), a stretched bitmap (100, 150)-(400, 250)
   // and text below; once without a placeable header, once with a box of no size.
