@@ -43,7 +43,7 @@ std::unique_ptr<Picture> DecodeTarga(Bytes Data, const DecodeHints& Hints);
 // Windows bitmaps and icons, by our own reader.
 std::unique_ptr<Picture> DecodeBmp(Bytes Data, const DecodeHints& Hints);
 std::unique_ptr<Picture> DecodeIco(Bytes Data, const DecodeHints& Hints);
-// The long tail, through GraphicsMagick: Magick names the coder ("BMP", "PCX").
+// The long tail, through GraphicsMagick: Magick names the coder ("PCX", "SGI").
 // Premultiplied: the format stores colour multiplied by alpha (RLA); the
 // result is turned back into straight alpha.
 std::unique_ptr<Picture> DecodeWithMagick(const char* Magick, Bytes Data, bool Premultiplied = false);
