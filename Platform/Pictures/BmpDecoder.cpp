@@ -126,8 +126,13 @@ std::unique_ptr<Picture> DecodeIco(Bytes Data, const DecodeHints&) {
   }
   // The largest picture, and of equal sizes the one with the most colours;
   // when it cannot be read, the next best.
-  std::stable_sort(Entries.begin(), Entries.end(), [](const IconEntry& A, const IconEntry& B) {
-    if (A.Width * A.Height != B.Width * B.Height) return A.Width * A.Height > B.Width * B.Height;
+  // Both sides are below 2^32 (a PNG header's fields are 32-bit), so the
+  // area fits an unsigned 64-bit number.
+  auto Area = [](const IconEntry& E) {
+    return static_cast<std::uint64_t>(E.Width) * static_cast<std::uint64_t>(E.Height);
+  };
+  std::stable_sort(Entries.begin(), Entries.end(), [&](const IconEntry& A, const IconEntry& B) {
+    if (Area(A) != Area(B)) return Area(A) > Area(B);
     return A.Depth > B.Depth;
   });
   std::string Error = "Symboldatei ohne Bild";
