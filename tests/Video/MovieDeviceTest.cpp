@@ -10,6 +10,7 @@
 #include <cstring>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <thread>
 #include <vector>
@@ -204,66 +205,62 @@ TEST(VirtualMovie, ADamagedFileShowsTheSamePicturesOnEveryRun) {
   EXPECT_EQ(ColoursAt(Dir / "d.mp4", Times), ColoursAt(Dir / "d.mp4", Times));
 }
 
-TEST(VirtualMovie, ATruncatedFileEndsWhereItsDataEnds) {
-  TempFolder Dir;
-  Clip C;
-  C.Frames = 100;  // 4 s
-  MakeClip(Dir / "a.mp4", C);
-  std::vector<char> Bytes = ReadAll(Dir / "a.mp4");
-  Bytes.resize(Bytes.size() / 2);
-  WriteAll(Dir / "half.mp4", Bytes);
-  VirtualClock Clock;
-  ScopedClock Use(Clock);
-  auto Device = CreateVirtualMovieDevice();
-  Device->Open(Dir / "half.mp4", 80, 60);
-  Device->Play();
-  const std::uint32_t End = RunToEnd(*Device, Clock, 10000);
-  EXPECT_EQ(Device->State(), MovieState::Ended);
-  EXPECT_GT(End, 500u);
-  EXPECT_LT(End, 3500u);
-}
-
-TEST(VirtualMovie, AnUnknownPictureCodecPlaysItsSoundOverBlack) {
-  TempFolder Dir;
-  Clip C;
-  C.VideoCodec = "msmpeg4v2";
-  C.AudioCodec = "pcm_s16le";
-  MakeClip(Dir / "a.avi", C);
-  std::vector<char> Bytes = ReadAll(Dir / "a.avi");
-  // Every mention of the picture codec's FourCC becomes one nobody knows.
-  for (std::size_t I = 0; I + 4 <= Bytes.size(); ++I)
-    if (std::memcmp(&Bytes[I], "MP42", 4) == 0 || std::memcmp(&Bytes[I], "mp42", 4) == 0) std::memcpy(&Bytes[I], "QQQQ", 4);
-  WriteAll(Dir / "q.avi", Bytes);
-  VirtualClock Clock;
-  ScopedClock Use(Clock);
-  auto Device = CreateVirtualMovieDevice();
-  Device->Open(Dir / "q.avi", 80, 60);
-  Device->Play();
-  const std::uint32_t End = RunToEnd(*Device, Clock, 10000);
-  EXPECT_EQ(Device->Picture(), nullptr);
-  EXPECT_EQ(Device->State(), MovieState::Ended);
-  EXPECT_NEAR(End, 2000.0, 60.0);
-}
-
-TEST(VirtualMovie, AFileWithoutDecodableDataFailsInsteadOfPlayingForever) {
-  TempFolder Dir;
-  Clip C;
-  MakeClip(Dir / "a.mp4", C);
-  std::vector<char> Bytes = ReadAll(Dir / "a.mp4");
-  // The index stays, the media data becomes zeros: nothing decodes.
-  const std::string Bytes8(Bytes.begin(), Bytes.end());
-  const std::size_t Mdat = Bytes8.find("mdat");
-  ASSERT_NE(Mdat, std::string::npos);
-  std::fill(Bytes.begin() + static_cast<std::ptrdiff_t>(Mdat) + 4, Bytes.end(), 0);
-  WriteAll(Dir / "z.mp4", Bytes);
-  VirtualClock Clock;
-  ScopedClock Use(Clock);
-  auto Device = CreateVirtualMovieDevice();
-  Device->Open(Dir / "z.mp4", 80, 60);
-  Device->Play();
-  const std::uint32_t End = RunToEnd(*Device, Clock, 20000);
-  EXPECT_EQ(Device->State(), MovieState::Failed);
-  EXPECT_LE(End, MovieWatchdogMs);
+// Damaged files end as far as their data allows, never by hanging: a
+// truncated file where its data ends, an unknown picture codec (every
+// mention of its FourCC replaced) with its sound over black, a file whose
+// media data is all zeros (the index stays) as failed.
+TEST(VirtualMovie, DamagedFilesEndAsFarAsTheirDataAllows) {
+  struct Case {
+    const char* Name;
+    const char* Extension;
+    std::string VideoCodec, AudioCodec;
+    int Frames;
+    std::function<void(std::vector<char>&)> Damage;
+    MovieState Expected;
+    std::uint32_t EarliestEnd, LatestEnd;
+    bool Picture;
+  };
+  auto ReplaceFourCC = [](std::vector<char>& Bytes) {
+    for (std::size_t I = 0; I + 4 <= Bytes.size(); ++I)
+      if (std::memcmp(&Bytes[I], "MP42", 4) == 0 || std::memcmp(&Bytes[I], "mp42", 4) == 0)
+        std::memcpy(&Bytes[I], "QQQQ", 4);
+  };
+  auto ZeroMediaData = [](std::vector<char>& Bytes) {
+    const std::size_t Mdat = std::string(Bytes.begin(), Bytes.end()).find("mdat");
+    ASSERT_NE(Mdat, std::string::npos);
+    std::fill(Bytes.begin() + static_cast<std::ptrdiff_t>(Mdat) + 4, Bytes.end(), 0);
+  };
+  const Case Cases[] = {
+      {"truncated", "mp4", "libx264", "aac", 100, [](std::vector<char>& B) { B.resize(B.size() / 2); },
+       MovieState::Ended, 500, 3500, true},
+      {"unknown picture codec", "avi", "msmpeg4v2", "pcm_s16le", 50, ReplaceFourCC, MovieState::Ended, 1940, 2060,
+       false},
+      {"no decodable data", "mp4", "libx264", "aac", 50, ZeroMediaData, MovieState::Failed, 0, MovieWatchdogMs,
+       false},
+  };
+  for (const Case& K : Cases) {
+    TempFolder Dir;
+    Clip C;
+    C.VideoCodec = K.VideoCodec;
+    C.AudioCodec = K.AudioCodec;
+    C.Frames = K.Frames;
+    const std::string Made = Dir / (std::string("a.") + K.Extension);
+    const std::string Damaged = Dir / (std::string("d.") + K.Extension);
+    MakeClip(Made, C);
+    std::vector<char> Bytes = ReadAll(Made);
+    K.Damage(Bytes);
+    WriteAll(Damaged, Bytes);
+    VirtualClock Clock;
+    ScopedClock Use(Clock);
+    auto Device = CreateVirtualMovieDevice();
+    Device->Open(Damaged, 80, 60);
+    Device->Play();
+    const std::uint32_t End = RunToEnd(*Device, Clock, 20000);
+    EXPECT_EQ(Device->State(), K.Expected) << K.Name;
+    EXPECT_GE(End, K.EarliestEnd) << K.Name;
+    EXPECT_LE(End, K.LatestEnd) << K.Name;
+    EXPECT_EQ(Device->Picture() != nullptr, K.Picture) << K.Name;
+  }
 }
 
 TEST(VirtualMovie, FilesThatCannotBePlayedAreRefusedAtOnce) {
