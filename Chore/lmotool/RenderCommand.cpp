@@ -151,6 +151,7 @@ public:
     TOffscreenShow Show(Width, Height, Seed_);
     platform::OffscreenBackend& Screen = Show.Screen();
     for (auto& E : Script) Screen.AddEvent(std::move(E));
+    Screen.StopRequested = [] { return InterruptWatch::Requested() != 0; };
 
     // The screen at an --at time is the last frame shown at or before it; a
     // time is written once a later frame arrives, or when the run stops.

@@ -84,6 +84,7 @@ ExportResult ExportShow(TSlides& Slides, const std::string& Target, const Export
   TOffscreenShow Show(Options.Width, Options.Height, Options.Seed);
   platform::OffscreenBackend& Screen = Show.Screen();
   for (const platform::ScriptedEvent& E : Options.Events) Screen.AddEvent(E);
+  Screen.StopRequested = StopRequested;
 
   // The screen as it stands, and whether it changed since the last frame.
   platform::Frame Current;

@@ -98,6 +98,12 @@ void OffscreenBackend::OpenWindow(const std::string& Title, const TRect&) {
 }
 
 std::optional<InputEvent> OffscreenBackend::PollEvent() {
+  if (StopKeysSent_ < 2 && StopRequested && StopRequested()) {
+    InputEvent Esc;
+    Esc.Type = StopKeysSent_++ == 0 ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
+    Esc.Key = vk::Escape;
+    return Esc;
+  }
   if (NextEvent_ >= Script_.size() || Script_[NextEvent_].Time > Clock_.Elapsed()) return std::nullopt;
   InputEvent E = Script_[NextEvent_++].Event;
   using K = InputEvent::Kind;

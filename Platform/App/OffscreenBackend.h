@@ -52,6 +52,11 @@ public:
   bool OpensFocused = true;
   bool WindowHasInputFocus() override { return OpensFocused; }
 
+  // Polled with the input: once it answers true, Esc is pressed and
+  // released, so that a run stopped from outside (a signal to lmotool) ends
+  // as a viewer would end it, also in the middle of a transition.
+  std::function<bool()> StopRequested;
+
   // Frames: every change of the screen is passed to OnFrame (if set) and, with
   // KeepFrames, stored. The last frame is always kept.
   bool KeepFrames = true;
@@ -88,6 +93,7 @@ private:
   std::size_t NextEvent_ = 0;
   std::optional<std::uint64_t> Limit_;
   bool LimitTaken_ = false;
+  int StopKeysSent_ = 0;
   std::vector<Frame> Frames_;
   Frame Last_;
   std::uint64_t Count_ = 0;

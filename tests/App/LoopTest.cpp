@@ -373,6 +373,20 @@ TEST_F(LoopTest, ScriptedCommandsAndPointerMovesReachTheProgram) {
   EXPECT_EQ(Seen, (TPoint{40, 30}));
 }
 
+// A run stopped from outside (lmotool on a signal) presses and releases Esc
+// once, before any scripted input, the next time input is looked at.
+TEST_F(LoopTest, AStopRequestComesAsEscPressedAndReleasedOnce) {
+  bool Stop = false;
+  Screen->StopRequested = [&] { return Stop; };
+  Screen->AddEvent(ParseScriptedEvent("0:key-down:65"));
+  Stop = true;
+  std::vector<std::pair<InputEvent::Kind, std::uint16_t>> Seen;
+  while (auto E = Screen->PollEvent()) Seen.emplace_back(E->Type, E->Key);
+  const std::vector<std::pair<InputEvent::Kind, std::uint16_t>> Expected = {
+      {InputEvent::Kind::KeyDown, vk::Escape}, {InputEvent::Kind::KeyUp, vk::Escape}, {InputEvent::Kind::KeyDown, 65}};
+  EXPECT_EQ(Seen, Expected);
+}
+
 }  // namespace
 }  // namespace platform::testing
 
