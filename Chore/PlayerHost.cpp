@@ -14,7 +14,6 @@
 #include "Chore/KivoSlideShowPlayerForm.h"
 #include "Platform/App/Application.h"
 #include "Platform/App/FileDialog.h"
-#include "Platform/App/SdlBackend.h"
 #include "Platform/Sound/SoundDevice.h"
 #include "Slides/Slides.h"
 #include "Tools/FileNames.h"
@@ -68,20 +67,20 @@ bool DisplayNamed() {
   return Set("DISPLAY") || Set("WAYLAND_DISPLAY") || Set("SDL_VIDEODRIVER");
 }
 
-// Puts the SDL display with the chosen placement in front of the
-// application, unless one is there already (tests, lmotool render). Without
-// a display nothing can be shown: ENoDisplay at once, never a window nobody
-// sees.
+// Puts the real display (the SDL one the program installed) with the chosen
+// placement in front of the application, unless one is there already (tests,
+// lmotool render). Without a display nothing can be shown: ENoDisplay at
+// once, never a window nobody sees.
 void OpenDisplay(const TWindowSettings& Window) {
   platform::Application& App = platform::Application::Instance();
   if (App.HasDisplay()) return;
-  if (!DisplayNamed() || !platform::SdlBackend::VideoAvailable()) throw ENoDisplay(NoDisplayText);
+  if (!DisplayNamed() || !App.RealDisplayAvailable()) throw ENoDisplay(NoDisplayText);
   platform::WindowPlacement Placement;
   Placement.Windowed = Window.Windowed;
   Placement.Width = Window.Width;
   Placement.Height = Window.Height;
   Placement.Screen = Window.Screen > 0 ? Window.Screen - 1 : 0;
-  auto Display = std::make_unique<platform::SdlBackend>(Placement);
+  std::unique_ptr<platform::Backend> Display = App.OpenRealDisplay(Placement);
   if (Window.Screen > 0) {
     const std::int32_t Screens = Display->ScreenCount();
     if (Window.Screen > Screens)
@@ -96,8 +95,8 @@ void OpenDisplay(const TWindowSettings& Window) {
 // to show it, which has no display to show it on either.
 bool DesktopDisplayReachable() {
   platform::Application& App = platform::Application::Instance();
-  if (App.HasDisplay() && !dynamic_cast<platform::SdlBackend*>(&App.Display())) return true;
-  return DisplayNamed() && platform::SdlBackend::VideoAvailable();
+  if (App.HasDisplay() && !App.Display().OnDesktop()) return true;
+  return DisplayNamed() && App.RealDisplayAvailable();
 }
 
 // The message on stderr, and in a message box where there is a desktop.

@@ -4,10 +4,12 @@
 #include "Chore/PlayerHost.h"
 #include "Chore/PlayerOptions.h"
 #include "Platform/Pictures/Picture.h"
+#include "Platform/Sdl/SdlBackend.h"
 
 int main(int argc, char** argv) {
   const TParsedCommandLine Parsed = ParsePlayerCommandLine(argc, argv);
   if (!Parsed.Options) return Parsed.ExitStatus;
+  platform::InstallSdlDisplay();
   int Status = 0;
   {
     TStartupOptions Options;

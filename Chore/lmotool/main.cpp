@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "Chore/lmotool/ToolCommand.h"
+#include "Platform/Sdl/SdlBackend.h"
 
 #ifndef LMO_VERSION
 #define LMO_VERSION "0.0.0"
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
   // SIGTERM for a quit event that no window of ours ever reads: the commands
   // that run long handle those signals themselves.
   ::setenv("SDL_NO_SIGNAL_HANDLERS", "1", 0);
+  platform::InstallSdlDisplay();
   CLI::App App{"lmotool - inspect, check, convert, render, export and pack presentation files (.lmo)", "lmotool"};
   App.set_version_flag("--version", std::string("lmotool ") + LMO_VERSION);
   App.require_subcommand(1);

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <stdexcept>
 
 #include "Platform/App/Form.h"
 #include "Platform/App/MessagePanel.h"
-#include "Platform/App/SdlBackend.h"
 #include "Platform/App/Timer.h"
 #include "Platform/Core/Clock.h"
 #include "Platform/Core/Hooks.h"
@@ -40,8 +40,13 @@ void Application::SetBackend(std::unique_ptr<Backend> Value) {
 }
 
 Backend& Application::Display() {
-  if (!Backend_) Backend_ = std::make_unique<SdlBackend>();
+  if (!Backend_) Backend_ = OpenRealDisplay(WindowPlacement{});
   return *Backend_;
+}
+
+std::unique_ptr<Backend> Application::OpenRealDisplay(const WindowPlacement& Placement) const {
+  if (!Factory_.Open) throw std::logic_error("no display: the program installed none");
+  return Factory_.Open(Placement);
 }
 
 void Application::Present() {

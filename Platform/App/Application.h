@@ -36,10 +36,19 @@ public:
   const std::string& Title() const { return Title_; }
   void SetTitle(std::string Value);
 
-  // The display. Without one set, the first use opens the SDL backend.
+  // The display. Without one set, the first use opens the real display
+  // through the installed factory (with the default placement); without a
+  // factory either, it throws.
   void SetBackend(std::unique_ptr<Backend> Value);
   Backend& Display();
   bool HasDisplay() const { return static_cast<bool>(Backend_); }
+
+  // The way to the real display, installed by the programs' main.
+  void InstallDisplayFactory(DisplayFactory Factory) { Factory_ = std::move(Factory); }
+  // Whether a real display can be had here (a factory is installed and says so).
+  bool RealDisplayAvailable() const { return Factory_.Available && Factory_.Available(); }
+  // A real display with Placement, not yet set; throws without a factory.
+  std::unique_ptr<Backend> OpenRealDisplay(const WindowPlacement& Placement) const;
 
   // Runs Window until it is closed.
   void RunModal(Form& Window);
@@ -89,6 +98,7 @@ private:
 
   std::string Title_;
   std::unique_ptr<Backend> Backend_;
+  DisplayFactory Factory_;
   std::vector<Form*> Modal_;
   std::vector<Timer*> Timers_;
   std::deque<std::function<void()>> Posted_;

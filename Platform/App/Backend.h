@@ -1,9 +1,12 @@
 #pragma once
 // What the application object needs from a display: one window at a time,
 // its input, putting composed frames on the screen, the pointer and message
-// boxes. Two implementations: SdlBackend (a real display) and
-// OffscreenBackend (no display, virtual time, a frame store).
+// boxes. Two implementations: SdlBackend (a real display, its own library
+// Platform/Sdl/, which the programs' main installs) and OffscreenBackend (no
+// display, virtual time, a frame store).
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -13,9 +16,23 @@
 
 namespace platform {
 
+// Where a real display's window goes: the whole screen (the default) or a
+// normal resizable window, on the primary screen or another one.
+struct WindowPlacement {
+  bool Windowed = false;
+  std::int32_t Width = 0, Height = 0;  // windowed client size; 0: two thirds of the screen
+  std::int32_t Screen = 0;             // the display's index, 0 the primary one
+};
+
 class Backend {
 public:
   virtual ~Backend() = default;
+
+  // Whether this is a real display on the desktop (message boxes appear
+  // there), rather than one that only records.
+  virtual bool OnDesktop() const { return false; }
+  // The number of screens of the desktop.
+  virtual std::int32_t ScreenCount() { return 1; }
 
   // The primary display in screen coordinates; a maximised form covers it.
   virtual TRect PrimaryScreen() = 0;
@@ -47,6 +64,15 @@ public:
 
   // A plain message box (blocking on a display). Text and Title are UTF-8.
   virtual void ShowMessageBox(const std::string& Title, const std::string& Text) = 0;
+};
+
+// How the program reaches the real display: installed once by the programs'
+// main (InstallSdlDisplay), so that the libraries below them know no
+// particular display. Available: whether a display can be had here; Open: a
+// display with the placement given (its window opens later, with a form).
+struct DisplayFactory {
+  std::function<bool()> Available;
+  std::function<std::unique_ptr<Backend>(const WindowPlacement&)> Open;
 };
 
 }  // namespace platform

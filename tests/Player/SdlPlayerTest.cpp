@@ -8,7 +8,7 @@
 #include "Chore/KivoSlideShowPlayerForm.h"
 #include "Chore/Registration.h"
 #include "Platform/App/Application.h"
-#include "Platform/App/SdlBackend.h"
+#include "Platform/Sdl/SdlBackend.h"
 #include "Platform/App/Timer.h"
 #include "Platform/Pictures/Picture.h"
 #include "PluginEngine/PluginLists.h"

@@ -3,7 +3,7 @@
 // pixels for alpha (it is padding: such files would show transparent),
 // refuse top-down bit-field files and widen 5-bit channels without rounding.
 #include "Platform/Pictures/DecoderSupport.h"
-#include "Platform/Pictures/DibReader.h"
+#include "Platform/Pictures/Raster/DibReader.h"
 
 #include <algorithm>
 #include <vector>

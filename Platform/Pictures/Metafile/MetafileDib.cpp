@@ -1,9 +1,9 @@
 // Bitmap decoding for metafile records: the shared bitmap reader, then the
 // pixels as a premultiplied Cairo surface.
-#include "Platform/Pictures/MetafileDib.h"
+#include "Platform/Pictures/Metafile/MetafileDib.h"
 
-#include "Platform/Pictures/DibReader.h"
-#include "Platform/Pictures/MetafileBytes.h"
+#include "Platform/Pictures/Raster/DibReader.h"
+#include "Platform/Pictures/Metafile/MetafileBytes.h"
 #include "Platform/Pictures/Picture.h"
 
 #include <algorithm>

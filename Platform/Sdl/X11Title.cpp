@@ -1,6 +1,6 @@
 // Kept apart from the rest of the SDL backend: the X11 headers define macros
 // (None, Status, Bool) that clash with ordinary names.
-#include "Platform/App/X11Title.h"
+#include "Platform/Sdl/X11Title.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>

@@ -1,10 +1,10 @@
 // First frame of an animation: a 128-byte header, optional prefix chunks,
 // then frame chunks (magic 0xF1FA) whose sub-chunks set the palette and fill
 // the 8-bit frame buffer (black, run-length, literal or delta-coded).
-#include "Platform/Pictures/AutodeskFlic.h"
+#include "Platform/Pictures/Legacy/AutodeskFlic.h"
 
 #include "Platform/Pictures/DecoderSupport.h"
-#include "Platform/Pictures/MetafileBytes.h"
+#include "Platform/Pictures/Metafile/MetafileBytes.h"
 
 #include <algorithm>
 #include <array>

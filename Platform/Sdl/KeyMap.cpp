@@ -1,4 +1,4 @@
-#include "Platform/App/KeyMap.h"
+#include "Platform/Sdl/KeyMap.h"
 
 #include <SDL.h>
 

@@ -2,10 +2,10 @@
 // a pixel is touched, and the pixel count is bounded by the picture limits,
 // so a hostile header can neither read outside the bytes nor make us
 // allocate without bound.
-#include "Platform/Pictures/DibReader.h"
+#include "Platform/Pictures/Raster/DibReader.h"
 
 #include "Platform/Pictures/DecoderSupport.h"
-#include "Platform/Pictures/MetafileBytes.h"
+#include "Platform/Pictures/Metafile/MetafileBytes.h"
 
 #include <algorithm>
 #include <bit>

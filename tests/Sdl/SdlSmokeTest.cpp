@@ -6,7 +6,7 @@
 
 #include "Platform/App/Application.h"
 #include "Platform/App/Form.h"
-#include "Platform/App/SdlBackend.h"
+#include "Platform/Sdl/SdlBackend.h"
 #include "Platform/App/Timer.h"
 #include "tests/App/AppTestSupport.h"
 

@@ -2,7 +2,7 @@
 // under the logical-to-target matrix and stroked in target units, so pens keep
 // their width under anisotropic mappings and nothing is ever rasterised at
 // the metafile's own size.
-#include "Platform/Pictures/MetafileCanvas.h"
+#include "Platform/Pictures/Metafile/MetafileCanvas.h"
 
 #include <algorithm>
 #include <cmath>

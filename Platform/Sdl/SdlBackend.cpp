@@ -1,4 +1,4 @@
-#include "Platform/App/SdlBackend.h"
+#include "Platform/Sdl/SdlBackend.h"
 
 #include "Platform/App/ChildrenGuard.h"
 
@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "Platform/App/KeyMap.h"
-#include "Platform/App/X11Title.h"
+#include "Platform/Sdl/KeyMap.h"
+#include "Platform/Sdl/X11Title.h"
 #include "Platform/Core/Clock.h"
 
 namespace platform {

@@ -3,9 +3,9 @@
 // RGB triples and the pixel rows, top to bottom. Animator Pro writes its cels
 // as one-frame animations (magic 0xAF12 at offset 4); of these the first
 // frame is shown.
-#include "Platform/Pictures/AutodeskFlic.h"
+#include "Platform/Pictures/Legacy/AutodeskFlic.h"
 #include "Platform/Pictures/DecoderSupport.h"
-#include "Platform/Pictures/MetafileBytes.h"
+#include "Platform/Pictures/Metafile/MetafileBytes.h"
 #include "Platform/Pictures/RareDecoders.h"
 
 namespace platform {

@@ -3,7 +3,7 @@
 // type and bit depth, tRNS transparency and interlacing, expanded to 8-bit
 // BGRA and decoded row by row straight into the picture's pixels.
 #include "Platform/Pictures/DecoderSupport.h"
-#include "Platform/Pictures/PngDirect.h"
+#include "Platform/Pictures/Raster/PngDirect.h"
 
 #include <bit>
 #include <csetjmp>

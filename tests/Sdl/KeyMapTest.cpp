@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include "Platform/App/KeyMap.h"
+#include "Platform/Sdl/KeyMap.h"
 
 namespace platform {
 namespace {

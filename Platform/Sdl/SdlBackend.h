@@ -15,13 +15,9 @@ struct SDL_Texture;
 
 namespace platform {
 
-// Where the window goes: the whole screen (the default) or a normal
-// resizable window, on the primary screen or another one.
-struct WindowPlacement {
-  bool Windowed = false;
-  std::int32_t Width = 0, Height = 0;  // windowed client size; 0: two thirds of the screen
-  std::int32_t Screen = 0;             // SDL's display index
-};
+// Installs the SDL display as the application's way to the real display
+// (Application::InstallDisplayFactory). The programs' main calls it first.
+void InstallSdlDisplay();
 
 class SdlBackend final : public Backend {
 public:
@@ -31,8 +27,9 @@ public:
 
   // Whether SDL's video can be started here (a display can be had).
   static bool VideoAvailable();
+  bool OnDesktop() const override { return true; }
   // The number of screens (starts the video).
-  std::int32_t ScreenCount();
+  std::int32_t ScreenCount() override;
 
   TRect PrimaryScreen() override;
   void OpenWindow(const std::string& Title, const TRect& Bounds) override;

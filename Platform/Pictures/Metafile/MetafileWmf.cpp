@@ -2,9 +2,9 @@
 // checks the header and walks the record chain once; drawing replays the
 // records onto a GdiCanvas whose window maps onto the target rectangle, the
 // way a program plays a metafile into a rectangle of its own.
-#include "Platform/Pictures/MetafileBytes.h"
-#include "Platform/Pictures/MetafileCanvas.h"
-#include "Platform/Pictures/MetafileText.h"
+#include "Platform/Pictures/Metafile/MetafileBytes.h"
+#include "Platform/Pictures/Metafile/MetafileCanvas.h"
+#include "Platform/Pictures/Metafile/MetafileText.h"
 #include "Platform/Pictures/RareDecoders.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "Platform/Pictures/PngDirect.h"
+#include "Platform/Pictures/Raster/PngDirect.h"
 
 #include <algorithm>
 #include <cstring>

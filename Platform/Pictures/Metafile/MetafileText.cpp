@@ -1,4 +1,4 @@
-#include "Platform/Pictures/MetafileText.h"
+#include "Platform/Pictures/Metafile/MetafileText.h"
 
 #include <iconv.h>
 

@@ -3,9 +3,9 @@
 // transform and the mapping mode to the reference device, whose picture frame
 // is mapped onto the target rectangle. EMF+ records (in comments) are not
 // drawn; dual files draw through their GDI records.
-#include "Platform/Pictures/MetafileBytes.h"
-#include "Platform/Pictures/MetafileCanvas.h"
-#include "Platform/Pictures/MetafileText.h"
+#include "Platform/Pictures/Metafile/MetafileBytes.h"
+#include "Platform/Pictures/Metafile/MetafileCanvas.h"
+#include "Platform/Pictures/Metafile/MetafileText.h"
 #include "Platform/Pictures/RareDecoders.h"
 
 #include <algorithm>

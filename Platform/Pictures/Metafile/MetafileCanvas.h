@@ -6,7 +6,7 @@
 // Coordinates arrive in the metafile's logical units; the player supplies the
 // mapping to the target (the rectangle the picture is drawn into), so the same
 // records draw sharp at any size.
-#include "Platform/Pictures/MetafileDib.h"
+#include "Platform/Pictures/Metafile/MetafileDib.h"
 
 #include <cairo.h>
 
