@@ -121,4 +121,6 @@ std::unique_ptr<TDavazozavPlugin> ObjectFromCopyRecord(const std::vector<std::ui
   return Obj;
 }
 
-void TDavazozavPlugin::CopyToClipboard() { platform::SetClipboardData(ObjectCopyMimeType, ObjectCopyRecord(*this)); }
+void TDavazozavPlugin::CopyToClipboard() {
+  platform::SetClipboardData({ObjectCopyMimeType, ObjectCopyFormatName}, ObjectCopyRecord(*this));
+}

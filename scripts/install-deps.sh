@@ -22,8 +22,8 @@ PACKAGES=(
   libdbus-1-dev
   # command line, JSON
   libcli11-dev nlohmann-json3-dev
-  # tests under a real display
-  xvfb
+  # tests under a real display; xclip reads our clipboard as an independent client
+  xvfb xclip
   # installing and packaging: the Debian package's dependencies, checks of the
   # desktop entry, the AppStream metainfo and the file type
   dpkg-dev desktop-file-utils appstream shared-mime-info libglib2.0-bin

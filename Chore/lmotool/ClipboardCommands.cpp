@@ -28,8 +28,10 @@ public:
     Sub->add_option("SLIDE", Slide_, "the slide, counted from 1 as info counts")->required()->check(CLI::PositiveNumber);
     Sub->add_option("OBJECT", Object_, "the object on that slide, counted from 1")->required()->check(CLI::PositiveNumber);
     Sub->add_option("--out", Out_, "write the record to FILE instead of the clipboard")->type_name("FILE");
-    Sub->footer(std::string("The clipboard gets the record under the type ") + ObjectCopyMimeType +
-                ", through wl-copy (Wayland) or xclip (X11), which must be on PATH.");
+    Sub->footer(std::string("The clipboard gets the record under the type ") + ObjectCopyMimeType + " and the name " +
+                ObjectCopyFormatName +
+                ". On X11 a background process of lmotool holds it until something else is copied; on Wayland "
+                "wl-copy (which must be on PATH) holds it, under the type only.");
     return Sub;
   }
 
@@ -75,6 +77,8 @@ public:
   CLI::App* Add(CLI::App& App) override {
     CLI::App* Sub = App.add_subcommand("paste", "Print the slide object of a copy record (from FILE or the clipboard) as JSON");
     Sub->add_option("FILE", File_, "a copy record written by copy --out; without it, the clipboard's");
+    Sub->footer(std::string("From the clipboard, the record offered under the type ") + ObjectCopyMimeType +
+                ", or else under the name " + ObjectCopyFormatName + ".");
     return Sub;
   }
 
@@ -83,7 +87,7 @@ public:
     std::vector<std::uint8_t> Record;
     try {
       if (File_.empty()) {
-        Record = platform::GetClipboardData(ObjectCopyMimeType);
+        Record = platform::GetClipboardData({ObjectCopyMimeType, ObjectCopyFormatName});
       } else {
         const std::string NotAFile = platform::NotARegularFileReason(File_);
         if (!NotAFile.empty()) {

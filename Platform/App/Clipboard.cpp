@@ -1,5 +1,7 @@
 #include "Platform/App/Clipboard.h"
 
+#include "Platform/App/X11Clipboard.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -8,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -63,24 +66,19 @@ struct Helper {
   std::vector<std::string> Arguments;
 };
 
-// The helper command that copies to (Copy) or pastes from the clipboard.
-Helper ChooseHelper(const std::string& MimeType, bool Copy) {
-  const bool Wayland = IsSet("WAYLAND_DISPLAY");
-  const bool X11 = IsSet("DISPLAY");
-  if (!Wayland && !X11)
+bool UseWayland() { return IsSet("WAYLAND_DISPLAY") && !FindOnPath("wl-copy").empty(); }
+
+void RequireDisplay() {
+  if (!IsSet("WAYLAND_DISPLAY") && !IsSet("DISPLAY"))
     throw ClipboardError("no desktop clipboard: neither WAYLAND_DISPLAY nor DISPLAY is set");
-  if (Wayland) {
-    const std::string Program = FindOnPath(Copy ? "wl-copy" : "wl-paste");
-    if (!Program.empty())
-      return Copy ? Helper{Program, {"--type", MimeType}} : Helper{Program, {"--no-newline", "--type", MimeType}};
-  }
-  if (X11) {
-    const std::string Program = FindOnPath("xclip");
-    if (!Program.empty())
-      return Helper{Program, {"-selection", "clipboard", "-t", MimeType, Copy ? "-i" : "-o"}};
-  }
-  throw ClipboardError(Wayland ? "no clipboard helper: neither wl-clipboard (wl-copy, wl-paste) nor xclip is on PATH"
-                               : "no clipboard helper: xclip is not on PATH");
+  if (!IsSet("DISPLAY") && !UseWayland())
+    throw ClipboardError("no clipboard helper: wl-clipboard (wl-copy, wl-paste) is not on PATH");
+}
+
+Helper WaylandHelper(const std::string& Program, std::vector<std::string> Arguments) {
+  const std::string Found = FindOnPath(Program);
+  if (Found.empty()) throw ClipboardError("no clipboard helper: " + Program + " is not on PATH");
+  return Helper{Found, std::move(Arguments)};
 }
 
 bool WriteAll(int To, const std::uint8_t* Data, std::size_t Count) {
@@ -160,15 +158,42 @@ std::string Run(const Helper& H, const std::vector<std::uint8_t>* Input, bool Co
   return Output;
 }
 
-}  // namespace
-
-void SetClipboardData(const std::string& MimeType, const std::vector<std::uint8_t>& Data) {
-  Run(ChooseHelper(MimeType, true), &Data, false);
+std::vector<std::string> Lines(const std::string& Text) {
+  std::vector<std::string> Result;
+  std::size_t Start = 0;
+  while (Start < Text.size()) {
+    std::size_t End = Text.find('\n', Start);
+    if (End == std::string::npos) End = Text.size();
+    if (End > Start) Result.push_back(Text.substr(Start, End - Start));
+    Start = End + 1;
+  }
+  return Result;
 }
 
-std::vector<std::uint8_t> GetClipboardData(const std::string& MimeType) {
-  const std::string Bytes = Run(ChooseHelper(MimeType, false), nullptr, true);
-  return std::vector<std::uint8_t>(Bytes.begin(), Bytes.end());
+}  // namespace
+
+void SetClipboardData(const std::vector<std::string>& Types, const std::vector<std::uint8_t>& Data) {
+  if (Types.empty()) throw ClipboardError("no clipboard type given");
+  RequireDisplay();
+  if (!UseWayland()) return OwnX11Clipboard(Types, Data);
+  // wl-copy offers one type per process, and a second process would take the
+  // selection from the first: the MIME type only.
+  Run(WaylandHelper("wl-copy", {"--type", Types.front()}), &Data, false);
+}
+
+std::vector<std::uint8_t> GetClipboardData(const std::vector<std::string>& Types) {
+  if (Types.empty()) throw ClipboardError("no clipboard type given");
+  RequireDisplay();
+  if (!UseWayland()) return ReadX11Clipboard(Types);
+  const std::vector<std::string> Offered = Lines(Run(WaylandHelper("wl-paste", {"--list-types"}), nullptr, true));
+  for (const std::string& Type : Types) {
+    if (std::find(Offered.begin(), Offered.end(), Type) == Offered.end()) continue;
+    const std::string Bytes = Run(WaylandHelper("wl-paste", {"--no-newline", "--type", Type}), nullptr, true);
+    return std::vector<std::uint8_t>(Bytes.begin(), Bytes.end());
+  }
+  std::string Names;
+  for (const std::string& T : Types) Names += (Names.empty() ? "" : " or ") + T;
+  throw ClipboardError("the clipboard holds no " + Names);
 }
 
 }  // namespace platform

@@ -347,23 +347,28 @@ TEST_F(Lmotool, PackRefusesWhatItCannotWriteSafely) {
   EXPECT_FALSE(std::filesystem::exists(Dir / "out" / "show.lmo"));
 }
 
-// The clipboard through a stand-in xclip that keeps what it is given.
+// The clipboard through stand-in wl-copy/wl-paste that keep what they are
+// given (the X11 clipboard is tested on a virtual X server in the App tests).
 TEST_F(Lmotool, CopyAndPasteAnObjectThroughTheClipboardOrAFile) {
   std::filesystem::create_directories(Dir / "bin");
-  const auto Helper = WriteText("bin/xclip",
-                                "#!/bin/sh\n"
-                                "echo \"$@\" >> \"$(dirname \"$0\")/args\"\n"
-                                "case \"$*\" in *-i*) cat > \"$(dirname \"$0\")/clip\";; *) cat \"$(dirname \"$0\")/clip\";; esac\n");
-  std::filesystem::permissions(Helper, std::filesystem::perms::owner_all);
-  const std::string X11 = "-u WAYLAND_DISPLAY DISPLAY=:99 PATH=" + (Dir / "bin").string() + ":/usr/bin:/bin";
+  for (const char* Name : {"bin/wl-copy", "bin/wl-paste"}) {
+    const auto Helper = WriteText(Name,
+                                  "#!/bin/sh\n"
+                                  "d=\"$(dirname \"$0\")\"\n"
+                                  "echo \"$(basename \"$0\") $*\" >> \"$d/args\"\n"
+                                  "case \"$*\" in --list-types) printf 'text/plain\\nDavazozavPlugin\\n';;\n"
+                                  "  --type*) cat > \"$d/clip\";; *) cat \"$d/clip\";; esac\n");
+    std::filesystem::permissions(Helper, std::filesystem::perms::owner_all);
+  }
+  const std::string Wayland = "-u DISPLAY WAYLAND_DISPLAY=wayland-test PATH=" + (Dir / "bin").string() + ":/usr/bin:/bin";
   const auto ShowFile = Write("show.lmo", Container({SlideChunk({
       Record("TPVPPicture", PicturePayload(0, 0, "bild.jpg", "", false, 0)),
       Record("TPVPColorRect", ColorRectPayload(1, 2500, 0.25, 0.5, 0.75, 1, 0x336699)),
   })}));
 
-  const RunResult Copy = Run("copy " + ShowFile + " 1 2", X11);
+  const RunResult Copy = Run("copy " + ShowFile + " 1 2", Wayland);
   ASSERT_EQ(Copy.Status, 0) << Copy.Err;
-  EXPECT_EQ(Slurp((Dir / "bin/args").string()), "-selection clipboard -t application/x-lumora-object -i\n");
+  EXPECT_EQ(Slurp((Dir / "bin/args").string()), "wl-copy --type application/x-lumora-object\n");
   const std::string Record = Slurp((Dir / "bin/clip").string());
   EXPECT_EQ(Record, [] {
     const Bytes B = Container({Chunk(2, Cat({Str("TPVPColorRect"), ColorRectPayload(1, 2500, 0.25, 0.5, 0.75, 1, 0x336699)}))},
@@ -374,8 +379,10 @@ TEST_F(Lmotool, CopyAndPasteAnObjectThroughTheClipboardOrAFile) {
   ASSERT_EQ(Run("copy " + ShowFile + " 1 2 --out " + RecordFile).Status, 0);
   EXPECT_EQ(Slurp(RecordFile), Record);
 
-  const RunResult FromClipboard = Run("paste", X11);
+  // The stand-in lists only the registered name: paste falls back to it.
+  const RunResult FromClipboard = Run("paste", Wayland);
   ASSERT_EQ(FromClipboard.Status, 0) << FromClipboard.Err;
+  EXPECT_NE(Slurp((Dir / "bin/args").string()).find("wl-paste --no-newline --type DavazozavPlugin\n"), std::string::npos);
   const json Object = json::parse(FromClipboard.Out);
   EXPECT_EQ(Object["Class"], "TPVPColorRect");
   EXPECT_EQ(Object["Duration"], 2500);
@@ -387,7 +394,9 @@ TEST_F(Lmotool, CopyAndPasteAnObjectThroughTheClipboardOrAFile) {
     const char* Mentions;
   } Failures[] = {
       {"copy " + ShowFile + " 1 2", "-u WAYLAND_DISPLAY -u DISPLAY", "neither WAYLAND_DISPLAY nor DISPLAY"},
-      {"copy " + ShowFile + " 1 2", "-u WAYLAND_DISPLAY DISPLAY=:99 PATH=" + (Dir / "nothing").string(), "xclip is not on PATH"},
+      {"copy " + ShowFile + " 1 2", "-u DISPLAY WAYLAND_DISPLAY=w PATH=" + (Dir / "nothing").string(), "wl-copy, wl-paste) is not on PATH"},
+      {"copy " + ShowFile + " 1 2", "-u WAYLAND_DISPLAY DISPLAY=:987654", "cannot open the X display \":987654\""},
+      {"paste", "-u WAYLAND_DISPLAY DISPLAY=:987654", "cannot open the X display"},
       {"copy " + ShowFile + " 2 1", "", "has 1 slide(s)"},
       {"copy " + ShowFile + " 1 3", "", "has 2 object(s)"},
       {"paste " + ShowFile, "", "not an object copy record"},
