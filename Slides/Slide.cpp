@@ -39,15 +39,27 @@ void FlushPlayerSurface() {
 
 }  // namespace
 
-TSlide::TSlide() : Background(std::make_unique<TPVPBackground>()) {
+TSlide::TSlide() {
   Objects.SetOnChange(
       [this](TSlideObjects* Sender, TDavazozavPlugin* Obj, bool Rebuild) { ObjectsChanged(Sender, Obj, Rebuild); });
-  Background->SetOnChange(
-      [this](TDavazozavPlugin* Sender, bool Rebuild) { ObjectsChanged(&Objects, Sender, Rebuild); });
   ResetPlayState();
 }
 
 TSlide::~TSlide() = default;
+
+TPVPBackground* TSlide::Background() {
+  if (!Background_) {
+    Background_ = std::make_unique<TPVPBackground>();
+    Background_->SetOnChange(
+        [this](TDavazozavPlugin* Sender, bool Rebuild) { ObjectsChanged(&Objects, Sender, Rebuild); });
+  }
+  return Background_.get();
+}
+
+const std::vector<std::string>& TSlide::UnregisteredClassNames() const {
+  static const std::vector<std::string> None;
+  return UnregisteredClassNames_ ? *UnregisteredClassNames_ : None;
+}
 
 void TSlide::LoadFromStream(TCKSStream& Stream) {
   // The count is 64-bit here so that counting down from the most negative
@@ -75,7 +87,8 @@ void TSlide::LoadFromStream(TCKSStream& Stream) {
       Objects.AddObject(std::move(Obj));
       Added.LoadFromStream(Stream);
     } else {
-      UnregisteredClassNames_.push_back(ClassName);
+      if (!UnregisteredClassNames_) UnregisteredClassNames_ = std::make_unique<std::vector<std::string>>();
+      UnregisteredClassNames_->push_back(ClassName);
     }
     Stream.SetPosition(RecordStart + Size);
   }
@@ -86,7 +99,7 @@ TDavazozavPlugin* TSlide::CurrentObject() const { return Objects.Objects(Current
 bool TSlide::NextObject() {
   if (CurrentIndex == -1 && Objects.Count() <= 0) return true;
   ++CurrentIndex;
-  if (CurrentIndex == 0) PendingBackground = Background.get();
+  if (CurrentIndex == 0) PendingBackground = Background();
   if (CurrentIndex >= Objects.Count()) {
     CurrentIndex = -1;
     return true;

@@ -83,11 +83,18 @@ public:
 
   // Class names of records that were skipped because no class of that name
   // is registered, in file order (what lmotool reports).
-  const std::vector<std::string>& UnregisteredClassNames() const { return UnregisteredClassNames_; }
+  const std::vector<std::string>& UnregisteredClassNames() const;
 
-  TSlideChangeEvent OnChange;
+  // The slide's own background object, made on first use: only a slide that
+  // is played needs it, and a file may hold a great many slides.
+  TPVPBackground* Background();
+
+private:
   // Destroyed after Objects: declared first.
-  std::unique_ptr<TPVPBackground> Background;
+  std::unique_ptr<TPVPBackground> Background_;
+
+public:
+  TSlideChangeEvent OnChange;
   TSlideObjects Objects;
   std::int32_t CurrentIndex = -1;
   bool NextRequested = false;
@@ -95,5 +102,6 @@ public:
   TPVPBackground* PendingBackground = nullptr;  // not owned
 
 private:
-  std::vector<std::string> UnregisteredClassNames_;
+  // Made for the first skipped record only (most slides have none).
+  std::unique_ptr<std::vector<std::string>> UnregisteredClassNames_;
 };

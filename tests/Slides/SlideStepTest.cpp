@@ -36,7 +36,7 @@ TEST_F(SlideStep, SlideWithoutObjectsEndsAtOnceWithoutItsBackground) {
   EXPECT_FALSE(Slide.Step());
   EXPECT_EQ(Slide.CurrentIndex, -1);
   EXPECT_TRUE(Window.Calls.empty());  // background not started, nothing flushed
-  EXPECT_EQ(Slide.Background->PlayerForm, nullptr);
+  EXPECT_EQ(Slide.Background()->PlayerForm, nullptr);
 }
 
 TEST_F(SlideStep, ObjectDoneInOneStepEndsTheSlideInTheSameCall) {
@@ -122,9 +122,9 @@ TEST_F(SlideStep, LatestRequestWins) {
 
 TEST_F(SlideStep, RequestWhileBackgroundPendingIsUsedUpOnTheBackground) {
   AddObjects({-1, -1});
-  Slide.Background->Duration = 1000;  // keeps the background pending
+  Slide.Background()->Duration = 1000;  // keeps the background pending
   EXPECT_TRUE(Slide.Step());
-  ASSERT_EQ(Slide.PendingBackground, Slide.Background.get());
+  ASSERT_EQ(Slide.PendingBackground, Slide.Background());
   ASSERT_TRUE(Slide.RequestNextObject());
   Log.clear();
   EXPECT_TRUE(Slide.Step());
@@ -136,14 +136,14 @@ TEST_F(SlideStep, RequestWhileBackgroundPendingIsUsedUpOnTheBackground) {
 
 TEST_F(SlideStep, BackgroundIsRestartedOnEveryStepWhilePending) {
   AddObjects({-1});
-  Slide.Background->Duration = 30;
+  Slide.Background()->Duration = 30;
   Slide.Step();
-  const std::uint32_t FirstStart = Slide.Background->StartTick;
+  const std::uint32_t FirstStart = Slide.Background()->StartTick;
   Clock.Advance(20);
   Slide.Step();
   // Started afresh, so its duration counts again from this step.
-  EXPECT_EQ(Slide.Background->StartTick, FirstStart + 20);
-  EXPECT_EQ(Slide.PendingBackground, Slide.Background.get());
+  EXPECT_EQ(Slide.Background()->StartTick, FirstStart + 20);
+  EXPECT_EQ(Slide.PendingBackground, Slide.Background());
 }
 
 TEST_F(SlideStep, LastObjectFinishingEndsTheSlideAndResetLetsItPlayAgain) {
@@ -176,7 +176,7 @@ TEST_F(SlideStep, InputGoesToTheCurrentObjectOnlyAndNeverToThePendingBackground)
   std::uint16_t Key = 65;
   Slide.KeyDown(nullptr, Key, 0);  // not started: dropped
   EXPECT_TRUE(Log.empty());
-  Slide.Background->Duration = 1000;
+  Slide.Background()->Duration = 1000;
   Slide.Step();
   ASSERT_NE(Slide.PendingBackground, nullptr);
   Log.clear();
@@ -184,7 +184,7 @@ TEST_F(SlideStep, InputGoesToTheCurrentObjectOnlyAndNeverToThePendingBackground)
   Slide.MouseMove(nullptr, 0, 5, 5);
   EXPECT_EQ(Log, (Journal{"KeyDown 0", "MouseMove 0"}));
   EXPECT_TRUE(Object(0).KeyPressed);
-  EXPECT_FALSE(Slide.Background->KeyPressed);
+  EXPECT_FALSE(Slide.Background()->KeyPressed);
 }
 
 TEST_F(SlideStep, ChangesOfObjectsAndBackgroundReachTheSlideHandler) {
@@ -197,10 +197,10 @@ TEST_F(SlideStep, ChangesOfObjectsAndBackgroundReachTheSlideHandler) {
   ASSERT_EQ(Changes.size(), 1u);  // AddObject reports the new object once
   EXPECT_EQ(Changes[0], std::make_pair(static_cast<TDavazozavPlugin*>(&Object(0)), true));
   Object(0).DoChange(false);
-  Slide.Background->Changed();
+  Slide.Background()->Changed();
   ASSERT_EQ(Changes.size(), 3u);
   EXPECT_EQ(Changes[1], std::make_pair(static_cast<TDavazozavPlugin*>(&Object(0)), false));
-  EXPECT_EQ(Changes[2], std::make_pair(static_cast<TDavazozavPlugin*>(Slide.Background.get()), true));
+  EXPECT_EQ(Changes[2], std::make_pair(static_cast<TDavazozavPlugin*>(Slide.Background()), true));
 }
 
 }  // namespace
@@ -218,7 +218,7 @@ TEST(SlideWithoutWindow, StepsHeadlessWithoutFlushing) {
   // Objects do nothing without a window, so the background stays pending;
   // the step neither crashes nor flushes.
   EXPECT_TRUE(Slide.Step());
-  EXPECT_EQ(Slide.PendingBackground, Slide.Background.get());
+  EXPECT_EQ(Slide.PendingBackground, Slide.Background());
   EXPECT_EQ(Added.StepsDone, 0);
 }
 
