@@ -147,4 +147,44 @@ TEST_F(X11Clipboard, TheOwnerEndsWhenTheSelectionIsTaken) {
   }
 }
 
+// MULTIPLE: several targets in one request; a target not offered gets None.
+TEST_F(X11Clipboard, AnswersSeveralTargetsInOneMultipleRequest) {
+  const Bytes Record = Pattern(100);
+  platform::SetClipboardData(RecordTypes, Record);
+  Display* D = XOpenDisplay(nullptr);
+  ASSERT_NE(D, nullptr);
+  const auto Intern = [&](const char* Name) { return XInternAtom(D, Name, False); };
+  const Window W = XCreateSimpleWindow(D, DefaultRootWindow(D), 0, 0, 1, 1, 0, 0, 0);
+  const Atom Pairs = Intern("TEST_PAIRS"), First = Intern("TEST_FIRST"), Second = Intern("TEST_SECOND");
+  const Atom Asked[4] = {Intern("DavazozavPlugin"), First, Intern("text/plain"), Second};
+  XChangeProperty(D, W, Pairs, Intern("ATOM_PAIR"), 32, PropModeReplace, reinterpret_cast<const unsigned char*>(Asked), 4);
+  XConvertSelection(D, Intern("CLIPBOARD"), Intern("MULTIPLE"), Pairs, W, CurrentTime);
+  XFlush(D);
+  XEvent E {};
+  const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!XCheckTypedWindowEvent(D, W, SelectionNotify, &E) && std::chrono::steady_clock::now() < Deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(E.type, SelectionNotify);
+  EXPECT_EQ(E.xselection.property, Pairs);
+
+  const auto Read = [&](Atom Property) {
+    Atom Type;
+    int Format;
+    unsigned long Count, After;
+    unsigned char* Raw = nullptr;
+    XGetWindowProperty(D, W, Property, 0, 1 << 20, False, AnyPropertyType, &Type, &Format, &Count, &After, &Raw);
+    const std::size_t ItemBytes = Format == 32 ? sizeof(long) : 1;
+    const Bytes Value(Raw, Raw ? Raw + Count * ItemBytes : Raw);
+    XFree(Raw);
+    return Value;
+  };
+  const Bytes Answered = Read(Pairs);
+  ASSERT_EQ(Answered.size(), 4 * sizeof(long));
+  const Atom* Answer = reinterpret_cast<const Atom*>(Answered.data());
+  EXPECT_EQ(Answer[1], First);
+  EXPECT_EQ(Answer[3], static_cast<Atom>(None));
+  EXPECT_EQ(Read(First), Record);
+  XCloseDisplay(D);
+}
+
 }  // namespace
