@@ -139,8 +139,10 @@ public:
       std::erase_if(Transfers_, [&](const Transfer& T) { return Now - T.LastActivity > StalledTransfer; });
       if (!Owning_ && Transfers_.empty()) Quit(0);
       XFlush(D_);
+      // Idle, the owner sleeps until the server speaks; with transfers under
+      // way it wakes once a second to drop stalled ones.
       pollfd Wait {ConnectionNumber(D_), POLLIN, 0};
-      ::poll(&Wait, 1, 1000);
+      ::poll(&Wait, 1, Transfers_.empty() ? -1 : 1000);
     }
   }
 
