@@ -30,7 +30,7 @@ PACKAGES=(
   # an independent metafile renderer to compare ours with (tools/render-picture)
   libwmf-bin fonts-urw-base35
   # anchors for benchmarks
-  libpixman-1-dev libvips-dev ffmpeg bc mpv time
+  libpixman-1-dev libvips-dev ffmpeg bc mpv time feh
 )
 
 missing=()
