@@ -208,6 +208,7 @@ void TTPBoxTransition::GrowTiles() {
   CollectingReveals_ = true;
   PendingRects_.clear();
   StepChanges_ = TRect{};
+  StepParts_.clear();
   // Complete the copies of one grid row before the next row's tiles: the
   // pixels of a grid row are then written row after row, in memory order.
   std::int32_t RowTop = Growing_.empty() ? 0 : Tiles_[Growing_.front()].Top;
@@ -244,16 +245,17 @@ void TTPBoxTransition::GrowTiles() {
   ++StepsSincePlanning_;
   CopyPendingRects();
   CollectingReveals_ = false;
-  // The step reaches the screen as one frame.
-  if (Canvas_ && !StepChanges_.IsEmpty()) Canvas_->Changed(StepChanges_);
+  // The step reaches the screen as one frame: the rows it drew, apart.
+  if (Canvas_ && !StepChanges_.IsEmpty()) Canvas_->ChangedAreas(StepParts_);
 }
 
 void TTPBoxTransition::RevealRect(const TRect& R, const TBoxTile& /*Tile*/) {
   PendingRects_.push_back(R);
   if (CollectingReveals_) return;
   StepChanges_ = TRect{};
+  StepParts_.clear();
   CopyPendingRects();
-  if (Canvas_ && !StepChanges_.IsEmpty()) Canvas_->Changed(StepChanges_);
+  if (Canvas_ && !StepChanges_.IsEmpty()) Canvas_->ChangedAreas(StepParts_);
 }
 
 void TTPBoxTransition::CopyPendingRects() {
@@ -274,14 +276,17 @@ void TTPBoxTransition::CopyPendingRects() {
                                          Rect_.Top + TargetBitmap_->Height()});
   std::int32_t Top = std::numeric_limits<std::int32_t>::max(), Bottom = std::numeric_limits<std::int32_t>::min();
   std::size_t Kept = 0;
+  TRect Batch;
   for (const TRect& R : PendingRects_) {
     const TRect Cut = IntersectRect(R, Allowed);
     if (Cut.IsEmpty()) continue;
     PendingRects_[Kept++] = Cut;
     Top = std::min(Top, Cut.Top);
     Bottom = std::max(Bottom, Cut.Bottom);
-    StepChanges_ = UnionRect(StepChanges_, Cut);
+    Batch = UnionRect(Batch, Cut);
   }
+  StepChanges_ = UnionRect(StepChanges_, Batch);
+  if (!Batch.IsEmpty()) StepParts_.push_back(Batch);
   PendingRects_.resize(Kept);
   const TBitmap32& Target = *TargetBitmap_;
   // Spans that lie far apart in a row are too scattered for the hardware to

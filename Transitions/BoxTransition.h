@@ -110,4 +110,6 @@ private:
   bool CollectingReveals_ = false;
   std::vector<TRect> PendingRects_;
   TRect StepChanges_;
+  // The rectangle around each batch of copies (a grid row) of this step.
+  std::vector<TRect> StepParts_;
 };

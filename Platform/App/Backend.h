@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Platform/App/Input.h"
 #include "Platform/Core/PaintDevice.h"
@@ -55,8 +56,18 @@ public:
   // when it has come and the loop is Idle (so what is due then runs first).
   virtual bool TakeRunLimit(bool Idle) { (void)Idle; return false; }
 
-  // The composed screen of the window; Changed is the part that is new.
-  virtual void Present(const PixelView& Screen, const TRect& Changed) = 0;
+  // Pixels of Width x Height in which the next frame may be composed
+  // directly, holding the last frame presented; or an empty view, and the
+  // frame is composed elsewhere and copied. Valid until the next Present.
+  virtual PixelView FrameBuffer(std::int32_t Width, std::int32_t Height) {
+    (void)Width;
+    (void)Height;
+    return {};
+  }
+  // The composed screen of the window (maybe the FrameBuffer itself);
+  // Changed lists the parts that are new (they may overlap; outside them the
+  // screen is as last presented).
+  virtual void Present(const PixelView& Screen, const std::vector<TRect>& Changed) = 0;
 
   virtual void SetCursorVisible(bool Visible) = 0;
   // The pointer in screen coordinates.

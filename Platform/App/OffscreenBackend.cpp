@@ -136,7 +136,11 @@ bool OffscreenBackend::TakeRunLimit(bool Idle) {
   return false;
 }
 
-void OffscreenBackend::Present(const PixelView& Screen, const TRect& Changed) {
+void OffscreenBackend::Present(const PixelView& Screen, const std::vector<TRect>& Parts) {
+  // One frame store: the parts count as the one rectangle around them.
+  TRect Changed;
+  for (const TRect& Part : Parts) Changed = UnionRect(Changed, Part);
+  Changed = IntersectRect(Changed, TRect{0, 0, Screen.Width, Screen.Height});
   const bool Resized = Last_.Width != Screen.Width || Last_.Height != Screen.Height || Last_.Pixels.empty();
   if (Resized) {
     Last_.Width = Screen.Width;

@@ -81,7 +81,7 @@ public:
   std::optional<InputEvent> PollEvent() override;
   bool WaitUntil(std::optional<std::uint32_t> Tick) override;
   bool TakeRunLimit(bool Idle) override;
-  void Present(const PixelView& Screen, const TRect& Changed) override;
+  void Present(const PixelView& Screen, const std::vector<TRect>& Changed) override;
   void SetCursorVisible(bool Visible) override { CursorVisible_ = Visible; }
   TPoint PointerPosition() override { return Pointer_; }
   void ShowMessageBox(const std::string& Title, const std::string& Text) override;

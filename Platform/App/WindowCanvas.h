@@ -1,8 +1,9 @@
 #pragma once
 // The pixels of one window: the front buffer that surface controls and
 // transitions draw on, and the screen image composed from it with the
-// controls drawn above the surface. Changes are collected and reach the
-// backend only when the program yields (Present).
+// controls drawn above the surface. Changes are collected, as a few
+// rectangles, and reach the backend only when the program yields (Present):
+// only the changed parts are composed and handed on.
 #include <cstdint>
 #include <vector>
 
@@ -27,18 +28,28 @@ public:
   void FrontChanged(const TRect& Area);
   // Something drawn above the surface changed in Area.
   void OverlayChanged(const TRect& Area) { FrontChanged(Area); }
-  bool HasChanges() const { return !Dirty_.IsEmpty(); }
-  TRect PendingChanges() const { return Dirty_; }
+  bool HasChanges() const { return !Dirty_.empty(); }
+  // The rectangle around all changes.
+  TRect PendingChanges() const;
+  // The changed rectangles as they will be presented.
+  const std::vector<TRect>& PendingParts() const { return Dirty_; }
 
-  // Composes the changed area (front buffer, then the controls of Window drawn
-  // above the surface) and hands it to Target. Nothing when nothing changed.
+  // Composes the changed parts (front buffer, then the controls of Window
+  // drawn above the surface) and hands them to Target. Nothing when nothing
+  // changed.
   void Present(Form& Window, Backend& Target);
+
+  // At most this many rectangles are kept; more are merged.
+  static constexpr std::size_t MaxParts = 64;
 
 private:
   PixelView View(std::vector<TColor32>& Pixels);
   std::int32_t Width_ = 0, Height_ = 0;
   std::vector<TColor32> Front_, Screen_;
-  TRect Dirty_;
+  std::vector<TRect> Dirty_, Presenting_;
+  // Screen_ holds the whole last frame (not so once one was composed in the
+  // backend's frame buffer).
+  bool ScreenCurrent_ = true;
 };
 
 // The window canvas at one control's position (what the control's Canvas()
@@ -50,6 +61,7 @@ public:
   PixelView Pixels() override;
   TRect ClipBox() const override;
   void Changed(const TRect& Area) override;
+  void ChangedAreas(const std::vector<TRect>& Areas) override;
 
 private:
   Control& Owner_;

@@ -3,6 +3,7 @@
 // canvas (the front buffer of the player window). Everything the system
 // "paints to the device" (block copies, PaintToDevice) writes through this.
 #include <cstdint>
+#include <vector>
 
 #include "Platform/Core/Types.h"
 
@@ -27,6 +28,14 @@ public:
   // Drawing into Area has finished; a window device puts it on the screen
   // when the program next yields.
   virtual void Changed(const TRect& Area) = 0;
+  // Drawing into several areas has finished, all in one go (one frame). A
+  // window device keeps them apart so that only they reach the screen;
+  // otherwise they count as the rectangle around them.
+  virtual void ChangedAreas(const std::vector<TRect>& Areas) {
+    TRect All;
+    for (const TRect& Area : Areas) All = UnionRect(All, Area);
+    if (!All.IsEmpty()) Changed(All);
+  }
 };
 
 }  // namespace platform

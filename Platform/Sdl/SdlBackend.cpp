@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
+#include "Platform/Canvas/PixelBands.h"
 #include "Platform/Sdl/KeyMap.h"
 #include "Platform/Sdl/X11Title.h"
 #include "Platform/Core/Clock.h"
@@ -40,16 +42,12 @@ std::optional<MouseButton> ButtonOf(Uint8 Button) {
 }  // namespace
 
 void SdlBackend::WindowFree::operator()(SDL_Window* W) const { SDL_DestroyWindow(W); }
-void SdlBackend::RendererFree::operator()(SDL_Renderer* R) const { SDL_DestroyRenderer(R); }
-void SdlBackend::TextureFree::operator()(SDL_Texture* T) const { SDL_DestroyTexture(T); }
 
 SdlBackend::SdlBackend() = default;
 
 SdlBackend::SdlBackend(const WindowPlacement& Placement) : Placement_(Placement) {}
 
 SdlBackend::~SdlBackend() {
-  Texture_.reset();
-  Renderer_.reset();
   Window_.reset();
   // The video subsystem stays up until the process ends: quitting it unloads
   // the X libraries SDL loaded, and what they keep for the process would then
@@ -79,6 +77,17 @@ void SetVideoHints() {
   SDL_SetHint(SDL_HINT_SCREENSAVER_INHIBIT_ACTIVITY_NAME, "Pr\xC3\xA4sentation l\xC3\xA4uft");
 }
 
+// How frames reach the screen. On X11 the window's own shared-memory image
+// takes them: only the changed rectangles travel to the server and no GL
+// driver is loaded (on a server without a GPU, GL start-up alone cost a
+// quarter second, and every frame a full-window upload). Elsewhere SDL keeps
+// its own choice (on Wayland a texture through its accelerated renderer).
+// SDL_FRAMEBUFFER_ACCELERATION in the environment still decides over this.
+void ChooseFramebuffer() {
+  const char* Driver = SDL_GetCurrentVideoDriver();
+  if (Driver && std::strcmp(Driver, "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
+
 }  // namespace
 
 bool SdlBackend::VideoAvailable() {
@@ -86,19 +95,23 @@ bool SdlBackend::VideoAvailable() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return !InvisibleDriverByFallback();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   const bool Visible = !InvisibleDriverByFallback();
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  // A visible display stays open for the window that usually follows:
+  // starting the video again costs a second connection to the server.
+  if (!Visible) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   return Visible;
 }
 
 void SdlBackend::StartVideo() {
   if (VideoStarted_) return;
   SetVideoHints();
+  // Once per backend: a visible display VideoAvailable left open counts too.
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     throw std::runtime_error(std::string("Keine Anzeige: ") + SDL_GetError());
   if (InvisibleDriverByFallback()) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     throw std::runtime_error("Keine Anzeige");
   }
+  ChooseFramebuffer();
   VideoStarted_ = true;
 }
 
@@ -126,17 +139,21 @@ void SdlBackend::OpenWindow(const std::string& Title, const TRect& Bounds) {
     Window_.reset(SDL_CreateWindow(Title.c_str(), Centred, Centred, Bounds.Width(), Bounds.Height(),
                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_INPUT_FOCUS));
   } else {
+    // Hidden first: full screen is asked of the window manager only when one
+    // runs. Without one (a kiosk session) the borderless window over the
+    // screen is all there is to it, and SDL would wait a tenth of a second
+    // for an answer that never comes.
     Window_.reset(SDL_CreateWindow(Title.c_str(), Bounds.Left, Bounds.Top, Bounds.Width(), Bounds.Height(),
-                                   SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_INPUT_FOCUS));
+                                   SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN | SDL_WINDOW_INPUT_FOCUS));
+    if (Window_ && X11WindowManagerRuns(Window_.get()))
+      SDL_SetWindowFullscreen(Window_.get(), SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (Window_) SDL_ShowWindow(Window_.get());
   }
   Origin_ = TPoint{Bounds.Left, Bounds.Top};
   HaveMotion_ = false;
   if (!Window_) throw std::runtime_error(std::string("Fenster: ") + SDL_GetError());
-  // No vsync: presenting must not wait, the transitions pace themselves.
-  Renderer_.reset(SDL_CreateRenderer(Window_.get(), -1, 0));
-  if (!Renderer_) Renderer_.reset(SDL_CreateRenderer(Window_.get(), -1, SDL_RENDERER_SOFTWARE));
-  if (!Renderer_) throw std::runtime_error(std::string("Fenster: ") + SDL_GetError());
-  // After the renderer: making one may recreate the window.
+  Surface_ = nullptr;
+  WholeFrameDue_ = true;
   SetLegacyX11Title(Window_.get(), Title);
   SDL_StartTextInput();
   SDL_DisableScreenSaver();
@@ -155,10 +172,9 @@ void SdlBackend::OpenWindow(const std::string& Title, const TRect& Bounds) {
 void SdlBackend::CloseWindow() {
   SDL_StopTextInput();
   if (VideoStarted_) SDL_EnableScreenSaver();
-  Texture_.reset();
-  Renderer_.reset();
   Window_.reset();
-  TextureWidth_ = TextureHeight_ = 0;
+  Surface_ = nullptr;
+  SurfaceWidth_ = SurfaceHeight_ = 0;
 }
 
 bool SdlBackend::WindowHasInputFocus() {
@@ -171,41 +187,104 @@ void SdlBackend::SetTitle(const std::string& Title) {
   SetLegacyX11Title(Window_.get(), Title);
 }
 
-void SdlBackend::EnsureTexture(std::int32_t Width, std::int32_t Height) {
-  if (Texture_ && Width == TextureWidth_ && Height == TextureHeight_) return;
-  Texture_.reset(SDL_CreateTexture(Renderer_.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, Width,
-                                   Height));
-  if (!Texture_) throw std::runtime_error(std::string("Textur: ") + SDL_GetError());
-  // The screen is opaque: the top byte of the pixels (alpha of whatever was
-  // drawn last, a video picture's or a picture's) must never blend the stage
-  // with what the renderer held before.
-  SDL_SetTextureBlendMode(Texture_.get(), SDL_BLENDMODE_NONE);
-  TextureWidth_ = Width;
-  TextureHeight_ = Height;
+namespace {
+
+// Window surfaces are 32-bit XRGB almost everywhere: the screen's pixels are
+// then copied as they are; any other layout is converted.
+bool SameLayout(const SDL_Surface& Surface) {
+  const SDL_PixelFormat& F = *Surface.format;
+  return F.BytesPerPixel == 4 && F.Rmask == 0x00FF0000u && F.Gmask == 0x0000FF00u && F.Bmask == 0x000000FFu;
 }
 
-void SdlBackend::Present(const PixelView& Screen, const TRect& Changed) {
-  if (!Renderer_ || Screen.Width <= 0 || Screen.Height <= 0) return;
-  const bool Fresh = !Texture_ || Screen.Width != TextureWidth_ || Screen.Height != TextureHeight_;
-  EnsureTexture(Screen.Width, Screen.Height);
-  const TRect Area = Fresh ? TRect{0, 0, Screen.Width, Screen.Height} : Changed;
-  const SDL_Rect R{Area.Left, Area.Top, Area.Width(), Area.Height()};
-  SDL_UpdateTexture(Texture_.get(), &R, Screen.Row(Area.Top) + Area.Left,
-                    Screen.Stride * static_cast<int>(sizeof(TColor32)));
-  SDL_RenderCopy(Renderer_.get(), Texture_.get(), nullptr, nullptr);
-  SDL_RenderPresent(Renderer_.get());
+}  // namespace
+
+PixelView SdlBackend::FrameBuffer(std::int32_t Width, std::int32_t Height) {
+  // The window surface itself, when it holds the last frame and has the
+  // screen's size and pixel layout: composing there saves one copy of every
+  // changed pixel.
+  if (!Window_ || WholeFrameDue_) return {};
+  SDL_Surface* Surface = SDL_GetWindowSurface(Window_.get());
+  if (!Surface || Surface != Surface_ || Surface->w != Width || Surface->h != Height || SDL_MUSTLOCK(Surface) ||
+      !SameLayout(*Surface) || Surface->pitch % 4 != 0)
+    return {};
+  return PixelView{static_cast<TColor32*>(Surface->pixels), Width, Height, Surface->pitch / 4};
+}
+
+void SdlBackend::Present(const PixelView& Screen, const std::vector<TRect>& Changed) {
+  if (!Window_ || Screen.Width <= 0 || Screen.Height <= 0) return;
+  // Valid until the window's size changes; then SDL makes a new one here.
+  SDL_Surface* Surface = SDL_GetWindowSurface(Window_.get());
+  if (!Surface) throw std::runtime_error(std::string("Fenster: ") + SDL_GetError());
+  if (Surface != Surface_ || Surface->w != SurfaceWidth_ || Surface->h != SurfaceHeight_) WholeFrameDue_ = true;
+  Surface_ = Surface;
+  SurfaceWidth_ = Surface->w;
+  SurfaceHeight_ = Surface->h;
+  const TRect Window = IntersectRect(TRect{0, 0, Screen.Width, Screen.Height}, TRect{0, 0, Surface->w, Surface->h});
+  Parts_.clear();
+  if (WholeFrameDue_) {
+    // Beyond the screen's pixels (the window grew before the canvas did)
+    // the surface shows black.
+    if (Window.Right < Surface->w || Window.Bottom < Surface->h) SDL_FillRect(Surface, nullptr, 0);
+    Parts_.push_back(TRect{0, 0, Surface->w, Surface->h});
+  } else {
+    for (const TRect& Part : Changed) {
+      const TRect Cut = IntersectRect(Part, Window);
+      if (!Cut.IsEmpty()) Parts_.push_back(Cut);
+    }
+  }
+  if (Parts_.empty()) return;
+  if (Screen.Bits == Surface->pixels) {
+    // Composed in place (FrameBuffer): only the server is told.
+    Update();
+    return;
+  }
+  const bool Locked = SDL_MUSTLOCK(Surface);
+  if (Locked && SDL_LockSurface(Surface) != 0) throw std::runtime_error(std::string("Fenster: ") + SDL_GetError());
+  const bool Plain = SameLayout(*Surface);
+  for (const TRect& Part : Parts_) {
+    const TRect Area = IntersectRect(Part, Window);
+    if (Area.IsEmpty()) continue;
+    auto* Pixels = static_cast<std::uint8_t*>(Surface->pixels);
+    const std::size_t RowBytes = static_cast<std::size_t>(Area.Width()) * sizeof(TColor32);
+    if (Plain) {
+      // Large areas (cross-fades, full frames) on both cores.
+      ForEachRowBand(Area.Height(), std::int64_t{Area.Width()} * Area.Height(), [&](std::int32_t Begin, std::int32_t End) {
+        for (std::int32_t Y = Area.Top + Begin; Y < Area.Top + End; ++Y)
+          std::memcpy(Pixels + static_cast<std::size_t>(Y) * Surface->pitch + Area.Left * 4u, Screen.Row(Y) + Area.Left,
+                      RowBytes);
+      });
+    } else {
+      SDL_ConvertPixels(Area.Width(), Area.Height(), SDL_PIXELFORMAT_ARGB8888, Screen.Row(Area.Top) + Area.Left,
+                        Screen.Stride * static_cast<int>(sizeof(TColor32)), Surface->format->format,
+                        Pixels + static_cast<std::size_t>(Area.Top) * Surface->pitch +
+                            static_cast<std::size_t>(Area.Left) * Surface->format->BytesPerPixel,
+                        Surface->pitch);
+    }
+  }
+  if (Locked) SDL_UnlockSurface(Surface);
+  Update();
+}
+
+void SdlBackend::Update() {
+  std::vector<SDL_Rect> Rects;
+  Rects.reserve(Parts_.size());
+  for (const TRect& Part : Parts_) Rects.push_back(SDL_Rect{Part.Left, Part.Top, Part.Width(), Part.Height()});
+  if (SDL_UpdateWindowSurfaceRects(Window_.get(), Rects.data(), static_cast<int>(Rects.size())) != 0)
+    throw std::runtime_error(std::string("Fenster: ") + SDL_GetError());
+  WholeFrameDue_ = false;
 }
 
 std::vector<TColor32> SdlBackend::ReadScreen(std::int32_t& Width, std::int32_t& Height) {
   Width = Height = 0;
-  if (!Renderer_ || !Texture_) return {};
-  SDL_RenderCopy(Renderer_.get(), Texture_.get(), nullptr, nullptr);
-  SDL_GetRendererOutputSize(Renderer_.get(), &Width, &Height);
-  std::vector<TColor32> Pixels(static_cast<std::size_t>(Width) * Height);
-  if (SDL_RenderReadPixels(Renderer_.get(), nullptr, SDL_PIXELFORMAT_ARGB8888, Pixels.data(),
-                           Width * static_cast<int>(sizeof(TColor32))) != 0)
-    Pixels.clear();
-  SDL_RenderPresent(Renderer_.get());
+  if (!Window_ || !Surface_) return {};
+  SDL_Surface* Surface = SDL_GetWindowSurface(Window_.get());
+  if (!Surface || Surface != Surface_) return {};
+  std::vector<TColor32> Pixels(static_cast<std::size_t>(Surface->w) * Surface->h);
+  if (SDL_ConvertPixels(Surface->w, Surface->h, Surface->format->format, Surface->pixels, Surface->pitch,
+                        SDL_PIXELFORMAT_ARGB8888, Pixels.data(), Surface->w * static_cast<int>(sizeof(TColor32))) != 0)
+    return {};
+  Width = Surface->w;
+  Height = Surface->h;
   return Pixels;
 }
 
@@ -274,10 +353,15 @@ std::optional<InputEvent> SdlBackend::PollEvent() {
           case SDL_WINDOWEVENT_FOCUS_LOST: E.Type = K::FocusOut; return E;
           case SDL_WINDOWEVENT_CLOSE: E.Type = K::CloseRequest; return E;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
+            WholeFrameDue_ = true;
             E.Type = K::Resize;
             E.Position = TPoint{S.window.data1, S.window.data2};
             return E;
-          case SDL_WINDOWEVENT_EXPOSED: E.Type = K::Expose; return E;
+          case SDL_WINDOWEVENT_EXPOSED:
+            // The server may have dropped what the window showed.
+            WholeFrameDue_ = true;
+            E.Type = K::Expose;
+            return E;
           default: continue;
         }
       default: continue;

@@ -2,16 +2,15 @@
 // The real display through SDL2: one borderless full-screen-desktop window on
 // the primary display, keys as virtual-key codes and Windows-1252
 // characters, the mouse in window pixels, the pointer, message boxes.
-// Frames are presented without waiting for the vertical blank: the show
-// paces itself with sleeps.
+// Frames go to the window's surface, only their changed rectangles, without
+// waiting for the vertical blank: the show paces itself with sleeps.
 #include <memory>
 #include <vector>
 
 #include "Platform/App/Backend.h"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
+struct SDL_Surface;
 
 namespace platform {
 
@@ -38,22 +37,22 @@ public:
   bool WindowHasInputFocus() override;
   std::optional<InputEvent> PollEvent() override;
   bool WaitUntil(std::optional<std::uint32_t> Tick) override;
-  void Present(const PixelView& Screen, const TRect& Changed) override;
+  PixelView FrameBuffer(std::int32_t Width, std::int32_t Height) override;
+  void Present(const PixelView& Screen, const std::vector<TRect>& Changed) override;
   void SetCursorVisible(bool Visible) override;
   TPoint PointerPosition() override;
   void ShowMessageBox(const std::string& Title, const std::string& Text) override;
 
-  // What the window shows now, read back from the renderer (tests).
+  // What the window shows now, read back from its surface (tests).
   std::vector<TColor32> ReadScreen(std::int32_t& Width, std::int32_t& Height);
   // The open window, or null (tests).
   SDL_Window* NativeWindow() const { return Window_.get(); }
 
 private:
   struct WindowFree { void operator()(SDL_Window* W) const; };
-  struct RendererFree { void operator()(SDL_Renderer* R) const; };
-  struct TextureFree { void operator()(SDL_Texture* T) const; };
   void StartVideo();
-  void EnsureTexture(std::int32_t Width, std::int32_t Height);
+  // Tells the server about Parts_ of the window surface.
+  void Update();
   WindowPlacement Placement_;
   bool VideoStarted_ = false;
   bool CursorVisible_ = true;
@@ -64,9 +63,12 @@ private:
   TPoint Motion_;
   TPoint Origin_;  // the window's top-left corner in the coordinates PrimaryScreen gives
   std::unique_ptr<SDL_Window, WindowFree> Window_;
-  std::unique_ptr<SDL_Renderer, RendererFree> Renderer_;
-  std::unique_ptr<SDL_Texture, TextureFree> Texture_;
-  std::int32_t TextureWidth_ = 0, TextureHeight_ = 0;
+  // The window surface the last frame went to (owned by the window) and
+  // its size: a new or resized surface holds nothing of the earlier frames.
+  SDL_Surface* Surface_ = nullptr;
+  std::int32_t SurfaceWidth_ = 0, SurfaceHeight_ = 0;
+  bool WholeFrameDue_ = true;
+  std::vector<TRect> Parts_;  // the rectangles of one Present, cut to the window
   std::vector<InputEvent> Pending_;  // events one SDL event turned into several
 };
 

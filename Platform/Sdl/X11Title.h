@@ -11,4 +11,8 @@ namespace platform {
 
 void SetLegacyX11Title(SDL_Window* Window, const std::string& Title);
 
+// Whether the window's X11 screen has a window manager (one that announces
+// itself, as every current one does). True on other window systems.
+bool X11WindowManagerRuns(SDL_Window* Window);
+
 }  // namespace platform
