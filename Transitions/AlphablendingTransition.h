@@ -40,6 +40,9 @@ public:
   const TBitmap32* WorkBitmap() const { return WorkBitmap_.get(); }
 
 protected:
+  // Composes the frame straight into the canvas (the pixels the work bitmap
+  // would have taken there); false when the source is not a plain blend.
+  bool BlendOntoCanvas();
   // The frame being composed; absent when it could not be made, and then the
   // steps count on without drawing.
   std::unique_ptr<TBitmap32> WorkBitmap_;
