@@ -40,6 +40,22 @@ void SetYieldHook(std::function<void()> Hook) { YieldHook() = std::move(Hook); }
 std::uint32_t GetTickCount() { return platform::CurrentClock().TickCount(); }
 
 void Sleep(std::uint32_t Milliseconds) {
-  if (auto& Hook = platform::YieldHook()) Hook();
-  platform::CurrentClock().Sleep(Milliseconds);
+  platform::Clock& Clock = platform::CurrentClock();
+  auto& Hook = platform::YieldHook();
+  if (!Hook) {
+    Clock.Sleep(Milliseconds);
+    return;
+  }
+  if (Clock.IsVirtual()) {
+    Hook();
+    Clock.Sleep(Milliseconds);
+    return;
+  }
+  // On the real clock the time the hook took (putting a frame on the screen)
+  // is part of the sleep: a step that sleeps 10 ms comes 10 ms after the last
+  // one, not 10 ms plus the presenting.
+  const std::int64_t Start = platform::SteadyNanoseconds();
+  Hook();
+  const std::int64_t Left = std::int64_t{Milliseconds} * 1000000 - (platform::SteadyNanoseconds() - Start);
+  if (Left > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(Left));
 }
