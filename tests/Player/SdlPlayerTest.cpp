@@ -28,7 +28,6 @@ TEST(SdlPlayer, TheDemosFirstSlideReachesTheRealScreen) {
   const std::string Demo = std::string(LMO_SOURCE_DIR) + "/examples/demo/demo.lmo";
   if (!std::filesystem::exists(Demo)) GTEST_SKIP() << "the demo is not built";
   ::setenv("SDL_VIDEODRIVER", "x11", 0);
-  ::setenv("SDL_RENDER_DRIVER", "software", 0);
   if (!platform::SdlBackend::VideoAvailable()) GTEST_SKIP() << "SDL video cannot start";
   RegisterPluginClasses(PluginRegistry);
   platform::RegisterPictureFormats();
@@ -96,7 +95,6 @@ std::pair<std::string, std::string> LegacyName(SDL_Window* Window) {
 TEST(SdlPlayer, AWindowKeepsItsAspectWhenResizedAndCarriesTheUtf8Title) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
   ::setenv("SDL_VIDEODRIVER", "x11", 0);
-  ::setenv("SDL_RENDER_DRIVER", "software", 0);
   if (!platform::SdlBackend::VideoAvailable()) GTEST_SKIP() << "SDL video cannot start";
   platform::WindowPlacement Placement;
   Placement.Windowed = true;

@@ -18,7 +18,6 @@
 TEST(SdlVideo, AVideoPlaysOnTheScreenAndTheShowMovesOnWhenItEnds) {
   ::setenv("SDL_VIDEODRIVER", "dummy", 0);
   ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-  ::setenv("SDL_RENDER_DRIVER", "software", 0);
   if (!platform::SdlBackend::VideoAvailable()) GTEST_SKIP() << "SDL video cannot start";
   videotest::TempFolder Dir;
   videotest::Clip C;  // 2 s
