@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "CommonImplementations/Bitmap32.h"
+#include "Platform/Canvas/PixelBands.h"
 #include "Platform/Core/PaintDevice.h"
 
 TTPBoxTransition::TTPBoxTransition() { SetStepInterval(20); }
@@ -207,16 +208,18 @@ void TTPBoxTransition::GrowTiles() {
 
   CollectingReveals_ = true;
   PendingRects_.clear();
+  BatchStarts_.assign(1, 0);
   StepChanges_ = TRect{};
   StepParts_.clear();
-  // Complete the copies of one grid row before the next row's tiles: the
-  // pixels of a grid row are then written row after row, in memory order.
+  // The copies go by grid row: all of one row's tiles before the next row's,
+  // so the pixels of a grid row are written row after row, in memory order
+  // (and the rows are shared out between the cores).
   std::int32_t RowTop = Growing_.empty() ? 0 : Tiles_[Growing_.front()].Top;
   std::size_t StillGrowing = 0;
   for (const std::uint32_t Index : Growing_) {
     TBoxTile& T = Tiles_[Index];
     if (T.Top != RowTop) {
-      CopyPendingRects();
+      if (PendingRects_.size() > BatchStarts_.back()) BatchStarts_.push_back(PendingRects_.size());
       RowTop = T.Top;
     }
     const std::int32_t W = T.Right - T.Left;
@@ -254,19 +257,21 @@ void TTPBoxTransition::RevealRect(const TRect& R, const TBoxTile& /*Tile*/) {
   if (CollectingReveals_) return;
   StepChanges_ = TRect{};
   StepParts_.clear();
+  BatchStarts_.assign(1, 0);
   CopyPendingRects();
   if (Canvas_ && !StepChanges_.IsEmpty()) Canvas_->ChangedAreas(StepParts_);
 }
 
 void TTPBoxTransition::CopyPendingRects() {
-  if (PendingRects_.empty()) return;
-  if (!Canvas_ || !TargetBitmap_ || TargetBitmap_->Empty()) {
-    PendingRects_.clear();
+  if (PendingRects_.empty()) {
+    BatchStarts_.assign(1, 0);
     return;
   }
-  const platform::PixelView Out = Canvas_->Pixels();
+  const platform::PixelView Out = Canvas_ && TargetBitmap_ && !TargetBitmap_->Empty() ? Canvas_->Pixels()
+                                                                                       : platform::PixelView{};
   if (!Out.Bits) {
     PendingRects_.clear();
+    BatchStarts_.assign(1, 0);
     return;
   }
   // Where pixels may go: the canvas, its clip box, and the part of the
@@ -274,20 +279,57 @@ void TTPBoxTransition::CopyPendingRects() {
   TRect Allowed = IntersectRect(TRect{0, 0, Out.Width, Out.Height}, Canvas_->ClipBox());
   Allowed = IntersectRect(Allowed, TRect{Rect_.Left, Rect_.Top, Rect_.Left + TargetBitmap_->Width(),
                                          Rect_.Top + TargetBitmap_->Height()});
-  std::int32_t Top = std::numeric_limits<std::int32_t>::max(), Bottom = std::numeric_limits<std::int32_t>::min();
+  // Each batch cut to Allowed, the rectangles kept in order.
+  Batches_.clear();
   std::size_t Kept = 0;
-  TRect Batch;
-  for (const TRect& R : PendingRects_) {
-    const TRect Cut = IntersectRect(R, Allowed);
-    if (Cut.IsEmpty()) continue;
-    PendingRects_[Kept++] = Cut;
-    Top = std::min(Top, Cut.Top);
-    Bottom = std::max(Bottom, Cut.Bottom);
-    Batch = UnionRect(Batch, Cut);
+  std::int64_t Pixels = 0;
+  for (std::size_t B = 0; B < BatchStarts_.size(); ++B) {
+    const std::size_t End = B + 1 < BatchStarts_.size() ? BatchStarts_[B + 1] : PendingRects_.size();
+    const std::size_t First = Kept;
+    TRect Around;
+    for (std::size_t I = BatchStarts_[B]; I < End; ++I) {
+      const TRect Cut = IntersectRect(PendingRects_[I], Allowed);
+      if (Cut.IsEmpty()) continue;
+      PendingRects_[Kept++] = Cut;
+      Around = UnionRect(Around, Cut);
+      Pixels += std::int64_t{Cut.Width()} * Cut.Height();
+    }
+    if (Around.IsEmpty()) continue;
+    Batches_.push_back(Batch{First, Kept, Around});
+    StepChanges_ = UnionRect(StepChanges_, Around);
+    StepParts_.push_back(Around);
   }
-  StepChanges_ = UnionRect(StepChanges_, Batch);
-  if (!Batch.IsEmpty()) StepParts_.push_back(Batch);
-  PendingRects_.resize(Kept);
+  // The grid rows lie apart, so the two halves of the batches (by pixels)
+  // can be copied at once on two cores (large steps only).
+  std::size_t Half = Batches_.size();
+  std::int64_t Done = 0;
+  for (std::size_t B = 0; B < Batches_.size() && Half == Batches_.size(); ++B) {
+    for (std::size_t I = Batches_[B].Begin; I < Batches_[B].End; ++I)
+      Done += std::int64_t{PendingRects_[I].Width()} * PendingRects_[I].Height();
+    if (Done * 2 >= Pixels) Half = B + 1;
+  }
+  // Only halves that share no pixel row go apart (a table not laid out as a
+  // grid is copied on this thread alone).
+  std::int32_t FirstBottom = std::numeric_limits<std::int32_t>::min();
+  std::int32_t SecondTop = std::numeric_limits<std::int32_t>::max();
+  for (std::size_t B = 0; B < Batches_.size(); ++B) {
+    if (B < Half) FirstBottom = std::max(FirstBottom, Batches_[B].Around.Bottom);
+    else SecondTop = std::min(SecondTop, Batches_[B].Around.Top);
+  }
+  const std::int64_t Work = FirstBottom <= SecondTop ? Pixels : 0;
+  const std::int32_t Width = Allowed.Width();
+  platform::ForEachRowBand(2, Work, [&](std::int32_t From, std::int32_t To) {
+    const std::size_t Begin = From == 0 ? 0 : Half;
+    const std::size_t End = To == 1 ? Half : Batches_.size();
+    for (std::size_t B = Begin; B < End; ++B) CopyBatch(Batches_[B], Out, Width);
+  });
+  PendingRects_.clear();
+  BatchStarts_.assign(1, 0);
+}
+
+void TTPBoxTransition::CopyBatch(const Batch& Rows, const platform::PixelView& Out, std::int32_t AllowedWidth) {
+  const std::size_t Begin = Rows.Begin, End = Rows.End;
+  const TRect& Around = Rows.Around;
   const TBitmap32& Target = *TargetBitmap_;
   // Spans that lie far apart in a row are too scattered for the hardware to
   // foresee: then the lines of the spans a few rows further down are
@@ -295,16 +337,17 @@ void TTPBoxTransition::CopyPendingRects() {
   // read in a stream the hardware follows by itself.
   constexpr std::int32_t Ahead = 3;
   std::int64_t Covered = 0;
-  for (const TRect& R : PendingRects_) Covered += R.Width();
-  const bool Scattered = Covered * 2 < std::int64_t{Allowed.Width()};
-  for (std::int32_t Y = Top; Y < Bottom; ++Y) {
+  for (std::size_t I = Begin; I < End; ++I) Covered += PendingRects_[I].Width();
+  const bool Scattered = Covered * 2 < std::int64_t{AllowedWidth};
+  for (std::int32_t Y = Around.Top; Y < Around.Bottom; ++Y) {
     TColor32* Dst = Out.Row(Y);
     const TColor32* Src = Target.ScanLine(Y - Rect_.Top);
     const std::int32_t Later = Y + Ahead;
-    const bool Prefetch = Scattered && Later < Bottom;
+    const bool Prefetch = Scattered && Later < Around.Bottom;
     const std::ptrdiff_t DstAhead = Prefetch ? Out.Row(Later) - Dst : 0;
     const std::ptrdiff_t SrcAhead = Prefetch ? Target.ScanLine(Later - Rect_.Top) - Src : 0;
-    for (const TRect& R : PendingRects_) {
+    for (std::size_t I = Begin; I < End; ++I) {
+      const TRect& R = PendingRects_[I];
       if (Y >= R.Top && Y < R.Bottom) {
         TColor32* To = Dst + R.Left;
         const TColor32* From = Src + (R.Left - Rect_.Left);
@@ -318,5 +361,4 @@ void TTPBoxTransition::CopyPendingRects() {
       }
     }
   }
-  PendingRects_.clear();
 }

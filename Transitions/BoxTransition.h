@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "Platform/Core/PaintDevice.h"
 #include "Transitions/TransitionPlugin.h"
 
 // One tile: its rectangle on the canvas and the size of its revealed centre
@@ -112,4 +113,14 @@ private:
   TRect StepChanges_;
   // The rectangle around each batch of copies (a grid row) of this step.
   std::vector<TRect> StepParts_;
+  // Where each batch (a grid row) of PendingRects_ begins.
+  std::vector<std::size_t> BatchStarts_;
+  struct Batch {
+    std::size_t Begin, End;
+    TRect Around;
+  };
+  std::vector<Batch> Batches_;
+  // The copies of one batch (its rectangles already cut to the canvas Out);
+  // AllowedWidth: the width pixels may go to there.
+  void CopyBatch(const Batch& Rows, const platform::PixelView& Out, std::int32_t AllowedWidth);
 };
