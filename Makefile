@@ -77,6 +77,8 @@ bench: deps
 	bench/video/mpv-anchor.sh $(BENCH_BUILD)/bench
 	cmake --build $(BENCH_BUILD) -j$(JOBS) --target lmotool
 	bench/export/export-anchor.sh $(BENCH_BUILD)/bin/lmotool
+	cmake --build $(BENCH_BUILD) -j$(JOBS) --target lmoplayer screen-probe
+	bench/onscreen/onscreen-anchor.sh $(BENCH_BUILD)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)
