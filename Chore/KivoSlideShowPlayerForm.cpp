@@ -39,11 +39,7 @@ void LoadStrip(const std::string& Path, platform::ImageList& List) {
   std::ifstream In(Path, std::ios::binary);
   if (!In) return;
   const std::vector<std::uint8_t> Bytes((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
-  platform::DecoderFunction Decode = platform::ThePictureFormats().Find("png");
-  if (!Decode) {
-    platform::RegisterPictureFormats();
-    Decode = platform::ThePictureFormats().Find("png");
-  }
+  const platform::DecoderFunction Decode = platform::ThePictureFormats().Find("png");
   if (!Decode) return;
   try {
     const auto Picture = Decode(Bytes, platform::DecodeHints{});

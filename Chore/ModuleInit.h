@@ -11,8 +11,9 @@
 // What a run sets up beyond the model. lmotool's inspecting commands need
 // neither decoders nor anything of the desktop.
 struct TStartupOptions {
-  // Builds the picture-file format table (the decoders); the player passes
-  // it, lmotool's inspecting commands leave it out.
+  // Builds the lookup of the picture-format table before the first picture
+  // needs it (platform::ThePictureFormats); the player passes it, lmotool's
+  // inspecting commands leave it out.
   std::function<void()> BuildPictureFormats;
 };
 

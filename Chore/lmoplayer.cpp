@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
   int Status = 0;
   {
     TStartupOptions Options;
-    Options.BuildPictureFormats = [] { platform::RegisterPictureFormats(); };
+    Options.BuildPictureFormats = [] { platform::ThePictureFormats(); };
     TModuleLifetime Modules(Options);
     Status = RunPresentationPlayer(*Parsed.Options);
   }

@@ -170,16 +170,7 @@ void TPVPPicture::RunTransition(const TTransitionPluginClass& Class, PlayerSurfa
   }
 
   Effect->InitTransition(TR, Source.get(), &Target, Box.WindowCanvas());
-  try {
-    while (!Effect->Finished()) {
-      Effect->Step();
-      Effect->WaitForNextStep();
-    }
-  } catch (...) {
-    Effect->ResetTransition();
-    throw;
-  }
-  Effect->ResetTransition();
+  Effect->Execute();
   Source.reset();
   // The frames went straight onto the window; the buffer gets the final
   // picture so that later repaints show it.

@@ -4,6 +4,7 @@
 
 #include "CommonImplementations/Bitmap32.h"
 #include "Platform/Core/Clock.h"
+#include "Platform/Core/ScopeExit.h"
 
 TTransitionPlugin::TTransitionPlugin() { TTransitionPlugin::ResetTransition(); }
 
@@ -33,11 +34,13 @@ void TTransitionPlugin::ResetTransition() {
 }
 
 void TTransitionPlugin::Execute() {
+  // Reset also when a step or a wait raises (input that interrupts the show
+  // ends a transition that way, from inside the wait).
+  const platform::ScopeExit Reset([this] { ResetTransition(); });
   while (!Finished()) {
     Step();
     WaitForNextStep();
   }
-  ResetTransition();
 }
 
 void TTransitionPlugin::StartStepTimer() { StepStart_ = GetTickCount(); }

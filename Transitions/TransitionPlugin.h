@@ -51,7 +51,8 @@ public:
   virtual void Step() {}
   // True when no further step is needed. The base is always finished.
   virtual bool Finished() { return true; }
-  // The whole run: while not finished, Step and WaitForNextStep; then reset.
+  // The whole run: while not finished, Step and WaitForNextStep; then reset,
+  // also when a step or a wait raises.
   virtual void Execute();
 
   void SetStepInterval(std::uint32_t Milliseconds) { StepInterval_ = Milliseconds; }

@@ -73,7 +73,6 @@ private:
       return Status;
     }
     if (Slides.Count() == 0) Problem("no slides: the show would stay empty");
-    platform::RegisterPictureFormats();
     auto Where = [](std::int32_t S, std::int32_t O) {
       return "slide " + std::to_string(S + 1) + " object " + std::to_string(O + 1) + ": ";
     };

@@ -123,7 +123,7 @@ public:
     }
 
     TStartupOptions Startup;
-    Startup.BuildPictureFormats = [] { platform::RegisterPictureFormats(); };
+    Startup.BuildPictureFormats = [] { platform::ThePictureFormats(); };
     TModuleLifetime Modules(Startup);
     platform::Application::Instance().SetTitle(PlayerTitle);
     TSlides Slides;

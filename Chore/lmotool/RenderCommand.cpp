@@ -141,7 +141,7 @@ public:
     if (!fs::is_directory(Out_)) throw std::runtime_error("cannot make the folder " + Out_);
 
     TStartupOptions Options;
-    Options.BuildPictureFormats = [] { platform::RegisterPictureFormats(); };
+    Options.BuildPictureFormats = [] { platform::ThePictureFormats(); };
     TModuleLifetime Modules(Options);
     platform::Application& App = platform::Application::Instance();
     App.SetTitle(PlayerTitle);

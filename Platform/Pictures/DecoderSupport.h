@@ -1,7 +1,7 @@
 #pragma once
 // Helpers shared by the picture decoders: the memory budget every decoder
 // stays within, allocation of checked raster pictures, and the decoders'
-// entry points (registered by RegisterPictureFormats).
+// entry points (listed in the format table, PictureFormats.cpp).
 #include "Platform/Pictures/Picture.h"
 
 #include <cstddef>
@@ -47,8 +47,6 @@ std::unique_ptr<Picture> DecodeIco(Bytes Data, const DecodeHints& Hints);
 // Premultiplied: the format stores colour multiplied by alpha (RLA); the
 // result is turned back into straight alpha.
 std::unique_ptr<Picture> DecodeWithMagick(const char* Magick, Bytes Data, bool Premultiplied = false);
-// An extension whose decoder is not available: always fails with PictureError.
-std::unique_ptr<Picture> DecodeUnsupported(Bytes Data, const DecodeHints& Hints);
 
 // The JPEG DCT scale (Numerator / 8) to decode a Width x Height picture at when
 // it will be drawn at DrawWidth x DrawHeight: 8 (full size) unless the picture

@@ -17,14 +17,6 @@ namespace platform {
 
 namespace {
 
-std::string LowerAscii(std::string_view Text) {
-  std::string Lower(Text);
-  for (char& C : Lower) {
-    if (C >= 'A' && C <= 'Z') C = static_cast<char>(C - 'A' + 'a');
-  }
-  return Lower;
-}
-
 // 1 GiB: room for the largest allowed picture plus its decoder's working memory.
 std::atomic<std::size_t> MemoryBudget{std::size_t{1} << 30};
 
@@ -79,41 +71,6 @@ std::unique_ptr<Picture> MakeRasterPicture(RasterImage Image) {
   return std::make_unique<RasterPicture>(std::move(Image));
 }
 
-std::unique_ptr<Picture> DecodeUnsupported(Bytes, const DecodeHints&) {
-  throw PictureError("Dateiformat wird nicht unterstützt");
-}
-
-void PictureFormats::Register(std::string Extension, DecoderFunction Decoder) {
-  std::string Key = LowerAscii(Extension);
-  for (Entry& E : Entries_) {
-    if (E.Extension == Key) {
-      E.Decoder = Decoder;
-      return;
-    }
-  }
-  Entries_.push_back(Entry{std::move(Key), Decoder});
-}
-
-DecoderFunction PictureFormats::Find(std::string_view Extension) const {
-  const std::string Key = LowerAscii(Extension);
-  for (const Entry& E : Entries_) {
-    if (E.Extension == Key) return E.Decoder;
-  }
-  return nullptr;
-}
-
-std::vector<std::string> PictureFormats::Extensions() const {
-  std::vector<std::string> Result;
-  Result.reserve(Entries_.size());
-  for (const Entry& E : Entries_) Result.push_back(E.Extension);
-  return Result;
-}
-
-PictureFormats& ThePictureFormats() {
-  static PictureFormats Formats;
-  return Formats;
-}
-
 std::string ExtensionOf(std::string_view FileName) {
   const std::size_t Slash = FileName.find_last_of("/\\");
   const std::string_view Name = Slash == std::string_view::npos ? FileName : FileName.substr(Slash + 1);
@@ -124,7 +81,6 @@ std::string ExtensionOf(std::string_view FileName) {
 
 std::unique_ptr<Picture> DecodePicture(std::string_view Extension, std::span<const std::uint8_t> Bytes,
                                        const DecodeHints& Hints) {
-  RegisterPictureFormats();
   const DecoderFunction Decoder = ThePictureFormats().Find(Extension);
   if (Decoder == nullptr || Extension.empty()) throw PictureError("Unbekanntes Dateiformat");
   try {
@@ -142,7 +98,6 @@ std::unique_ptr<Picture> DecodePicture(std::string_view Extension, std::span<con
 
 std::unique_ptr<Picture> LoadPictureFile(const std::string& Path, const DecodeHints& Hints) {
   // Refuse an unknown extension before touching the file.
-  RegisterPictureFormats();
   const std::string Extension = ExtensionOf(Path);
   if (Extension.empty() || !ThePictureFormats().Has(Extension)) throw PictureError("Unbekanntes Dateiformat");
 

@@ -12,6 +12,8 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -73,26 +75,30 @@ struct DecodeHints {
 using DecoderFunction = std::unique_ptr<Picture> (*)(std::span<const std::uint8_t> Bytes,
                                                      const DecodeHints& Hints);
 
+// One row of the picture-format table.
+struct PictureFormat {
+  std::string_view Extension;  // lower case, without the dot
+  DecoderFunction Decoder;
+};
+
 // The picture-format table: extension (without dot, compared ignoring ASCII
-// case) -> decoder. Built once at start-up by RegisterPictureFormats().
+// case) -> decoder. One constant table; its lookup is built once, on first
+// use, and every caller goes through it.
 class PictureFormats {
 public:
-  void Register(std::string Extension, DecoderFunction Decoder);
+  explicit PictureFormats(std::span<const PictureFormat> Formats);
   // nullptr when the extension is not in the table.
   DecoderFunction Find(std::string_view Extension) const;
   bool Has(std::string_view Extension) const { return Find(Extension) != nullptr; }
+  // In the table's order.
   std::vector<std::string> Extensions() const;
 private:
-  struct Entry {
-    std::string Extension;  // lower case
-    DecoderFunction Decoder;
-  };
-  std::vector<Entry> Entries_;
+  std::span<const PictureFormat> Table_;
+  std::unordered_map<std::string, DecoderFunction> ByExtension_;
 };
 
-PictureFormats& ThePictureFormats();
-// Fills ThePictureFormats() with every supported extension (idempotent).
-void RegisterPictureFormats();
+// The table of every supported extension.
+const PictureFormats& ThePictureFormats();
 
 // The extension of a file name: the text after the last dot of the last
 // path element (either delimiter), without the dot; empty when there is none.

@@ -3,11 +3,7 @@
 #include "Platform/Pictures/DecoderSupport.h"
 #include "Platform/Pictures/Picture.h"
 
-#include <mutex>
-
-#ifdef LMO_RARE_DECODERS
 #include "Platform/Pictures/RareDecoders.h"
-#endif
 
 namespace platform {
 
@@ -29,60 +25,77 @@ constexpr char Pcd[] = "PCD";
 constexpr char Cut[] = "CUT";
 constexpr char Rla[] = "RLA";
 
-void RegisterAll(PictureFormats& F) {
-  // Windows bitmaps and icons, by our own reader (BmpDecoder.cpp). rle, dib
-  // and msk files are ordinary BMP files with the file header.
-  for (const char* E : {"bmp", "rle", "dib", "msk"}) F.Register(E, &DecodeBmp);
-  F.Register("ico", &DecodeIco);
+// Every extension a presentation may name and its decoder.
+constexpr PictureFormat Table[] = {
+    // Windows bitmaps and icons, by our own reader (Raster/BmpDecoder.cpp).
+    // rle, dib and msk files are ordinary BMP files with the file header.
+    {"bmp", &DecodeBmp}, {"rle", &DecodeBmp}, {"dib", &DecodeBmp}, {"msk", &DecodeBmp},
+    {"ico", &DecodeIco},
 
-  for (const char* E : {"jpg", "jpeg", "jpe", "jfif"}) F.Register(E, &DecodeJpeg);
-  for (const char* E : {"tif", "tiff"}) F.Register(E, &DecodeTiff);
-  F.Register("png", &DecodePng);
-  F.Register("gif", &DecodeGif);
+    {"jpg", &DecodeJpeg}, {"jpeg", &DecodeJpeg}, {"jpe", &DecodeJpeg}, {"jfif", &DecodeJpeg},
+    {"tif", &DecodeTiff}, {"tiff", &DecodeTiff},
+    {"png", &DecodePng},
+    {"gif", &DecodeGif},
 
-  // Targa under its historical extensions (Vista, ICB, Windows), all one layout;
-  // our own reader, since GraphicsMagick does not read grey pictures with alpha.
-  for (const char* E : {"tga", "vst", "vda", "win", "icb"}) F.Register(E, &DecodeTarga);
-  // pcc and Word's scr screen captures are PCX files.
-  for (const char* E : {"pcx", "pcc", "scr"}) F.Register(E, &ThroughMagick<Pcx>);
-  // Alias/Wavefront; rpf (rich pixel format) extends the rla header and layout.
-  // Colour is stored premultiplied by the matte.
-  for (const char* E : {"rla", "rpf"}) F.Register(E, &ThroughMagick<Rla, true>);
-  // SGI images; rgb, rgba and bw are the SGI file under its channel names
-  // (GraphicsMagick's "RGB"/"RGBA" coders would read raw samples instead).
-  for (const char* E : {"sgi", "rgb", "rgba", "bw"}) F.Register(E, &ThroughMagick<Sgi>);
-  // Photoshop and PhotoDeluxe: the merged image, by our own reader.
-  for (const char* E : {"psd", "pdd"}) F.Register(E, &DecodePsd);
-  F.Register("ppm", &ThroughMagick<Ppm>);
-  F.Register("pgm", &ThroughMagick<Pgm>);
-  F.Register("pbm", &ThroughMagick<Pbm>);
-  F.Register("pcd", &ThroughMagick<Pcd>);
-  F.Register("cut", &ThroughMagick<Cut>);
+    // Targa under its historical extensions (Vista, ICB, Windows), all one
+    // layout; our own reader, since GraphicsMagick does not read grey pictures
+    // with alpha.
+    {"tga", &DecodeTarga}, {"vst", &DecodeTarga}, {"vda", &DecodeTarga}, {"win", &DecodeTarga}, {"icb", &DecodeTarga},
+    // pcc and Word's scr screen captures are PCX files.
+    {"pcx", &ThroughMagick<Pcx>}, {"pcc", &ThroughMagick<Pcx>}, {"scr", &ThroughMagick<Pcx>},
+    // Alias/Wavefront; rpf (rich pixel format) extends the rla header and
+    // layout. Colour is stored premultiplied by the matte.
+    {"rla", &ThroughMagick<Rla, true>}, {"rpf", &ThroughMagick<Rla, true>},
+    // SGI images; rgb, rgba and bw are the SGI file under its channel names
+    // (GraphicsMagick's "RGB"/"RGBA" coders would read raw samples instead).
+    {"sgi", &ThroughMagick<Sgi>}, {"rgb", &ThroughMagick<Sgi>}, {"rgba", &ThroughMagick<Sgi>}, {"bw", &ThroughMagick<Sgi>},
+    // Photoshop and PhotoDeluxe: the merged image, by our own reader.
+    {"psd", &DecodePsd}, {"pdd", &DecodePsd},
+    {"ppm", &ThroughMagick<Ppm>},
+    {"pgm", &ThroughMagick<Pgm>},
+    {"pbm", &ThroughMagick<Pbm>},
+    {"pcd", &ThroughMagick<Pcd>},
+    {"cut", &ThroughMagick<Cut>},
 
-  // ---- Rare formats -------------------------------------------------------
-  // Metafiles, EPS previews, Autodesk, Paint Shop Pro and Arts & Letters have
-  // decoders of their own (RareDecoders.h, built in by Rare.cmake). Without
-  // them these extensions are known but fail cleanly, so a picture in such a
-  // format is simply not shown.
-#ifdef LMO_RARE_DECODERS
-  F.Register("wmf", &DecodeWmf);
-  F.Register("emf", &DecodeEmf);
-  F.Register("eps", &DecodeEps);
-  for (const char* E : {"cel", "pic"}) F.Register(E, &DecodeAutodesk);
-  for (const char* E : {"psp", "pfr", "tub"}) F.Register(E, &DecodePaintShopPro);
-  F.Register("ged", &DecodeArtsLetters);
-#else
-  for (const char* E : {"wmf", "emf", "eps", "cel", "pic", "psp", "pfr", "tub", "ged"})
-    F.Register(E, &DecodeUnsupported);
-#endif
-  // ---- end of rare formats -------------------------------------------------
+    // Metafiles (Metafile/), and EPS previews, Autodesk, Paint Shop Pro and
+    // Arts & Letters (Legacy/), by readers of our own.
+    {"wmf", &DecodeWmf},
+    {"emf", &DecodeEmf},
+    {"eps", &DecodeEps},
+    {"cel", &DecodeAutodesk}, {"pic", &DecodeAutodesk},
+    {"psp", &DecodePaintShopPro}, {"pfr", &DecodePaintShopPro}, {"tub", &DecodePaintShopPro},
+    {"ged", &DecodeArtsLetters},
+};
+
+std::string LowerAscii(std::string_view Text) {
+  std::string Lower(Text);
+  for (char& C : Lower) {
+    if (C >= 'A' && C <= 'Z') C = static_cast<char>(C - 'A' + 'a');
+  }
+  return Lower;
 }
 
 }  // namespace
 
-void RegisterPictureFormats() {
-  static std::once_flag Once;
-  std::call_once(Once, [] { RegisterAll(ThePictureFormats()); });
+PictureFormats::PictureFormats(std::span<const PictureFormat> Formats) : Table_(Formats) {
+  for (const PictureFormat& Format : Table_) ByExtension_.emplace(Format.Extension, Format.Decoder);
+}
+
+DecoderFunction PictureFormats::Find(std::string_view Extension) const {
+  const auto Found = ByExtension_.find(LowerAscii(Extension));
+  return Found == ByExtension_.end() ? nullptr : Found->second;
+}
+
+std::vector<std::string> PictureFormats::Extensions() const {
+  std::vector<std::string> Result;
+  Result.reserve(Table_.size());
+  for (const PictureFormat& Format : Table_) Result.emplace_back(Format.Extension);
+  return Result;
+}
+
+const PictureFormats& ThePictureFormats() {
+  static const PictureFormats Formats(Table);
+  return Formats;
 }
 
 }  // namespace platform

@@ -199,7 +199,6 @@ BENCHMARK(BM_CrossFadeStep) LMO_SCREENS;
 int main(int argc, char** argv) {
   // The masks of the source tree, unless the caller points elsewhere.
   setenv("LMO_DATA_DIR", LMO_DATA_SOURCE, 0);
-  platform::RegisterPictureFormats();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

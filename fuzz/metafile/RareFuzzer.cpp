@@ -13,7 +13,6 @@
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // The fuzzer refuses single allocations of 64 MB; decoders must stay below.
   platform::SetPictureMemoryBudget(std::size_t{40} << 20);
-  platform::RegisterPictureFormats();
   return 0;
 }
 

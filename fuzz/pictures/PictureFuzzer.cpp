@@ -17,7 +17,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // The fuzzer refuses single allocations of 64 MB; decoders must stay well
   // below, and small pictures keep each run short.
   platform::SetPictureMemoryBudget(std::size_t{16} << 20);
-  platform::RegisterPictureFormats();
   return 0;
 }
 

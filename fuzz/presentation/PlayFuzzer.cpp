@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   ::setenv("LMO_DATA_DIR", LMO_FUZZ_DATA_DIR, 0);
   platform::SetPictureMemoryBudget(std::size_t{16} << 20);
   TStartupOptions Options;
-  Options.BuildPictureFormats = [] { platform::RegisterPictureFormats(); };
+  Options.BuildPictureFormats = [] { platform::ThePictureFormats(); };
   // A local static, so that it is taken down before the statics it creates.
   static TModuleLifetime Modules(Options);
   platform::Application::Instance().SetTitle(PlayerTitle);

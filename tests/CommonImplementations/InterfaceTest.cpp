@@ -164,7 +164,6 @@ TEST(Bitmap32Imp, BitmapOfChecks) {
 }
 
 TEST(Bitmap32Imp, LoadFromStreamAs) {
-  platform::RegisterPictureFormats();
   TInterfacePtr<IBitmap32> B(static_cast<IBitmap32*>(new TBitmap32Imp));
   B->SetSize(2, 2);
   TInterfacePtr<IStream> Garbage(new TTStreamWrapper(new TMemoryStream(std::vector<std::uint8_t>{1, 2, 3}), true));

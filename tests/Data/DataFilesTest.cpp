@@ -20,10 +20,7 @@ namespace {
 const std::string kData = std::string(LMO_SOURCE_DIR) + "/Data/";
 const std::string kDemoMedia = std::string(LMO_SOURCE_DIR) + "/examples/demo/media/";
 
-class DataFilesTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { platform::RegisterPictureFormats(); }
-};
+class DataFilesTest : public ::testing::Test {};
 
 TEST_F(DataFilesTest, EveryMaskIsAGreyPictureUsingTheWholeRange) {
   // Names exactly as the transitions look them up (the file system is case-sensitive).

@@ -37,8 +37,6 @@ std::string Quote(const std::string& S) { return "'" + S + "'"; }
 
 class Export : public ::testing::Test {
 protected:
-  void SetUp() override { platform::RegisterPictureFormats(); }
-
   RunResult Tool(const std::string& Arguments) {
     const std::string ErrFile = Dir / "stderr.txt";
     const std::string Command = std::string(LMOTOOL_PATH) + " " + Arguments + " >/dev/null 2>" + ErrFile;

@@ -76,7 +76,6 @@ TEST(Corpus, RareFormatSamples) {
 namespace {
 
 TEST(Corpus, TheFormatTableReachesTheseDecoders) {
-  RegisterPictureFormats();
   struct Case {
     const char* Extension;
     std::string File;

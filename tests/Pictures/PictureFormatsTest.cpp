@@ -15,8 +15,6 @@ using picturetest::ByteVector;
 const std::filesystem::path Corpus = LMO_CORPUS_DIR;
 
 TEST(PictureFormats, EveryExtensionOfTheTableIsRegistered) {
-  RegisterPictureFormats();
-  RegisterPictureFormats();  // idempotent
   const std::vector<std::string> Table = {
       "bmp", "rle", "dib", "msk", "ico", "wmf", "emf", "jpg", "jpeg", "jpe", "jfif", "tif", "tiff", "png",
       "gif", "tga", "vst", "vda", "win", "icb", "eps", "pcx", "pcc", "scr", "rla", "rpf", "sgi", "rgb",

@@ -30,7 +30,6 @@ TEST(SdlPlayer, TheDemosFirstSlideReachesTheRealScreen) {
   ::setenv("SDL_VIDEODRIVER", "x11", 0);
   if (!platform::SdlBackend::VideoAvailable()) GTEST_SKIP() << "SDL video cannot start";
   RegisterPluginClasses(PluginRegistry);
-  platform::RegisterPictureFormats();
   TSlides Slides;
   Slides.LoadFromFile(Demo);
 

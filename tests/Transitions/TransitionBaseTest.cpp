@@ -85,6 +85,30 @@ TEST(TransitionBase, ABaseTransitionIsFinishedAtOnceAndDrawsNothing) {
   EXPECT_EQ(T.TargetBitmap(), nullptr);
 }
 
+// A step that raises (input interrupting the show does so from the wait)
+// still leaves the transition reset: no borrowed bitmap or canvas is kept.
+TEST(TransitionBase, ExecuteResetsAlsoWhenAStepRaises) {
+  struct Failing : TTransitionPlugin {
+    int Steps = 0;
+    bool Finished() override { return false; }
+    void Step() override {
+      if (++Steps == 3) throw std::runtime_error("interrupted");
+    }
+  };
+  platform::VirtualClock Clock(5000);
+  platform::ScopedClock Use(Clock);
+  RecordingCanvas Canvas(8, 8, 0xFF000000u);
+  TBitmap32 Target;
+  FillPattern(Target, 8, 8, 1);
+  Failing T;
+  T.InitTransition(TRect{0, 0, 8, 8}, nullptr, &Target, Canvas);
+  EXPECT_THROW(T.Execute(), std::runtime_error);
+  EXPECT_EQ(T.Steps, 3);
+  EXPECT_EQ(T.Rect(), TRect{});
+  EXPECT_EQ(T.TargetBitmap(), nullptr);
+  EXPECT_EQ(T.Canvas(), nullptr);
+}
+
 TEST(TransitionBase, DrawTargetPaintsTheWholeTargetAtRect) {
   RecordingCanvas Canvas(12, 10, 0xFF000000u);
   TBitmap32 Target;

@@ -17,10 +17,9 @@ namespace transition_test {
 
 using Pixels = std::vector<TColor32>;
 
-// The picture formats and the transition classes, once per process.
+// The transition classes, once per process.
 inline void RegisterOnce() {
   static const bool Done = [] {
-    platform::RegisterPictureFormats();
     RegisterTransitionClasses(PluginRegistry);
     return true;
   }();

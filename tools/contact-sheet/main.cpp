@@ -158,7 +158,6 @@ int main(int argc, char** argv) {
     const std::string Out = argv[1];
     const std::int32_t W = argc == 6 ? std::atoi(argv[4]) : 640, H = argc == 6 ? std::atoi(argv[5]) : 400;
     std::filesystem::create_directories(Out);
-    platform::RegisterPictureFormats();
     RegisterTransitionClasses(PluginRegistry);
     platform::VirtualClock Clock;
     platform::ScopedClock UseVirtualTime(Clock);

@@ -96,7 +96,6 @@ int main(int Argc, char** Argv) {
     return 2;
   }
   try {
-    platform::RegisterPictureFormats();
     auto Pic = platform::LoadPictureFile(Args[0]);
     int W = Pic->Width(), H = Pic->Height();
     if (Args.size() == 4) W = std::atoi(Args[2].c_str()), H = std::atoi(Args[3].c_str());
