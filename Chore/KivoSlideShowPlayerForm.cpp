@@ -239,6 +239,8 @@ void TKivoSlideShowPlayerForm::WireEvents() {
 bool TKivoSlideShowPlayerForm::Play(TSlides& Presentation) {
   Slides = &Presentation;
   Slides->Reset();
+  // The slides are played in this window (until Play returns).
+  Slides->SetWindow(this);
   // The show tick moves on to the chosen first slide.
   if (Settings.StartSlide > 1 && Settings.StartSlide <= Slides->Count()) Slides->CurrentIndex = Settings.StartSlide - 2;
   if (Settings.AspectWidth > 0 && Settings.AspectHeight > 0) Color = 0xFF000000;
@@ -262,13 +264,15 @@ bool TKivoSlideShowPlayerForm::Play(TSlides& Presentation) {
   App.OnInterruptingInput = [this](const platform::InputEvent& Event) { return EndsTheShow(Event); };
   struct RestoreCommand {
     platform::Application& App;
+    TSlides& Slides;
     std::function<void(const platform::InputEvent&)> Previous;
     std::function<bool(const platform::InputEvent&)> PreviousInterrupt;
     ~RestoreCommand() {
       App.OnCommand = std::move(Previous);
       App.OnInterruptingInput = std::move(PreviousInterrupt);
+      Slides.SetWindow(nullptr);
     }
-  } Restoring{App, std::move(PreviousCommand), std::move(PreviousInterrupt)};
+  } Restoring{App, Presentation, std::move(PreviousCommand), std::move(PreviousInterrupt)};
   ShowModal();
   return true;
 }
@@ -333,18 +337,8 @@ void TKivoSlideShowPlayerForm::GotoPreviousSlide() {
 bool TKivoSlideShowPlayerForm::StopCurrentObjectReporting() {
   TSlide* Slide = Slides ? Slides->CurrentSlide() : nullptr;
   if (!Slide) return true;
-  std::string Text;
-  try {
-    Slide->StopCurrentObject();
-    return true;
-  } catch (const std::exception& Error) {
-    Text = Error.what();
-  } catch (...) {
-    Text = "Unbekannter Fehler";
-  }
-  // An object whose error was already shown in this run is not reported again.
-  if (Slide->CurrentObject() != FailedObject_) platform::Application::Instance().ShowError(Text);
-  return false;
+  return Slide->StopCurrentObjectReporting(
+      [](const std::string& Text) { platform::Application::Instance().ShowError(Text); });
 }
 
 void TKivoSlideShowPlayerForm::StopAndClose() {
@@ -369,77 +363,9 @@ void TKivoSlideShowPlayerForm::SlideTimerTimer() {
   if (!StepSlide(*Slide)) SlideTimer.Tag = 0;
 }
 
-namespace {
-
-// The object a slide step works on: the pending background, else the
-// current object.
-TDavazozavPlugin* RunningObject(TSlide& Slide) {
-  if (Slide.PendingBackground) return Slide.PendingBackground;
-  return Slide.CurrentObject();
-}
-
-}  // namespace
-
 bool TKivoSlideShowPlayerForm::StepSlide(TSlide& Slide) {
-  platform::Application& App = platform::Application::Instance();
-  // Runs Work; an error is reported once per run of the object that raised
-  // it, which then counts as done (State 2) so that the slide moves on by its
-  // timing mode instead of raising the same error on every tick. Answers
-  // whether the slide still runs, or nothing when Work raised.
-  auto Attempt = [&](const std::function<bool()>& Work) -> std::optional<bool> {
-    std::string Text;
-    try {
-      return Work();
-    } catch (const platform::HandlerInterrupted&) {
-      throw;
-    } catch (const std::exception& Error) {
-      Text = Error.what();
-    } catch (...) {
-      Text = "Unbekannter Fehler";
-    }
-    TDavazozavPlugin* Culprit = RunningObject(Slide);
-    const bool FirstFailure = !Culprit || Culprit != FailedObject_;
-    if (FirstFailure) App.ShowError(Text);
-    if (Culprit) {
-      Culprit->State = 2;
-      FailedObject_ = Culprit;
-      // What the failed object started (a sound, a video) must not play on
-      // into the objects after it. Its Stop may be what failed: a second
-      // error from it is not reported again.
-      if (FirstFailure) {
-        try {
-          Culprit->Stop();
-        } catch (...) {
-        }
-        Culprit->State = 2;
-      }
-    }
-    return std::nullopt;
-  };
-
-  const TDavazozavPlugin* FailedBefore = FailedObject_;
-  std::optional<bool> Running = Attempt([&] { return Slide.Step(); });
-  if (Running) {
-    if (FailedObject_ && FailedObject_ != RunningObject(Slide)) FailedObject_ = nullptr;
-    return *Running;
-  }
-  // The same object failed again in the same run: once it is finished by its
-  // timing mode, the slide leaves it without asking it to stop once more (its
-  // Stop may be what keeps failing).
-  TDavazozavPlugin* Culprit = FailedObject_;
-  if (!Culprit || Culprit != FailedBefore || !Culprit->IsFinished()) return true;
-  Culprit->PlayerForm = nullptr;
-  FailedObject_ = nullptr;
-  Running = Attempt([&] {
-    bool StillRunning = true;
-    if (Culprit == Slide.PendingBackground) Slide.PendingBackground = nullptr;
-    else if (Slide.PreviousRequested) StillRunning = !Slide.PreviousObject();
-    else StillRunning = !Slide.NextObject();
-    Slide.NextRequested = false;
-    Slide.PreviousRequested = false;
-    return StillRunning;
-  });
-  return Running.value_or(true);
+  return Slide.StepCountingFailuresAsDone(
+      [](const std::string& Text) { platform::Application::Instance().ShowError(Text); });
 }
 
 void TKivoSlideShowPlayerForm::MouseCaptureTimerTimer() {

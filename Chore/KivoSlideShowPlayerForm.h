@@ -122,9 +122,8 @@ private:
   // (once per failing run) and answered with false instead of raised, so
   // that the caller's action still happens.
   bool StopCurrentObjectReporting();
-  // The slide's Step with the error rule for slide objects: an error raised
-  // by an object's Start, Step or Stop is shown once, and the object then
-  // counts as done for this run.
+  // The slide's step with its failure rule (TSlide::StepCountingFailuresAsDone);
+  // errors are shown over the stage.
   bool StepSlide(TSlide& Slide);
   void WireEvents();
   // The button pictures and the panels' sizes for Scale (a scale whose
@@ -139,8 +138,6 @@ private:
 
   TMoviePanel VideoPlayer_;
   std::unique_ptr<TSoundPlayer> SoundPlayer_;  // owned; objects play sounds through it
-  // The object whose error was shown in its current run.
-  TDavazozavPlugin* FailedObject_ = nullptr;
   std::int32_t BarScale_ = 0;
   // Keys consumed on key-down, whose key-up is consumed as well; the
   // character the last consumed key-down will also type (0: none).

@@ -22,14 +22,19 @@ TOffscreenShow::~TOffscreenShow() { platform::Application::Instance().SetBackend
 std::uint64_t TOffscreenShow::Play(TSlides& Slides, std::uint64_t Until, const std::function<void()>& AtRunLimit) {
   platform::Application& App = platform::Application::Instance();
   Screen_->SetRunLimit(Until);
-  App.OnRunLimit = [&AtRunLimit] {
+  App.OnRunLimit = [this, &AtRunLimit] {
     if (AtRunLimit) AtRunLimit();
-    if (auto* Window = dynamic_cast<TKivoSlideShowPlayerForm*>(KivoSlideShowPlayerForm)) Window->StopAndClose();
+    if (Window_) Window_->StopAndClose();
   };
   struct DropLimit {
     platform::Application& App;
-    ~DropLimit() { App.OnRunLimit = nullptr; }
-  } Dropping{App};
-  ShowPlayerWindow(Slides);
+    std::unique_ptr<TKivoSlideShowPlayerForm>& Window;
+    ~DropLimit() {
+      App.OnRunLimit = nullptr;
+      Window.reset();
+    }
+  } Dropping{App, Window_};
+  Window_ = std::make_unique<TKivoSlideShowPlayerForm>();
+  PlayInWindow(*Window_, Slides);
   return Clock_.Elapsed();
 }

@@ -4,10 +4,12 @@
 // pictures of, and what the play fuzz target runs.
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "Platform/App/OffscreenBackend.h"
 #include "Platform/Core/Clock.h"
 
+class TKivoSlideShowPlayerForm;
 class TSlides;
 
 class TOffscreenShow {
@@ -27,9 +29,12 @@ public:
   // clock reaches Until; then the window is stopped and closed as Esc would,
   // after AtRunLimit has seen the display. Returns the virtual end time.
   std::uint64_t Play(TSlides& Slides, std::uint64_t Until, const std::function<void()>& AtRunLimit = {});
+  // The player window Play made, while it plays; null otherwise.
+  TKivoSlideShowPlayerForm* Window() const { return Window_.get(); }
 
 private:
   platform::VirtualClock Clock_{0};
   platform::ScopedClock UseClock_{Clock_};
   platform::OffscreenBackend* Screen_ = nullptr;
+  std::unique_ptr<TKivoSlideShowPlayerForm> Window_;
 };

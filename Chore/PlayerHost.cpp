@@ -152,7 +152,11 @@ void TDesktopPlayerHost::ShowPlayerWindow(TSlides& Slides) {
 void ShowPlayerWindow(TSlides& Slides, const TShowSettings& Settings) {
   auto Window = std::make_unique<TKivoSlideShowPlayerForm>();
   Window->Settings = Settings;
-  KivoSlideShowPlayerForm = Window.get();
+  PlayInWindow(*Window, Slides);
+}
+
+void PlayInWindow(TKivoSlideShowPlayerForm& Window, TSlides& Slides) {
+  KivoSlideShowPlayerForm = &Window;
   struct Ending {
     TSlides& Slides;
     ~Ending() {
@@ -167,7 +171,7 @@ void ShowPlayerWindow(TSlides& Slides, const TShowSettings& Settings) {
       KivoSlideShowPlayerForm = nullptr;
     }
   } End{Slides};
-  Window->Play(Slides);
+  Window.Play(Slides);
 }
 
 namespace {

@@ -41,6 +41,10 @@ private:
 // Settings until the window closes, stops the current object while the
 // window still exists and frees the window (also on error).
 void ShowPlayerWindow(TSlides& Slides, const TShowSettings& Settings = {});
+// The same in a window the caller made (and frees after): Window is the
+// running show's player window until it closes.
+class TKivoSlideShowPlayerForm;
+void PlayInWindow(TKivoSlideShowPlayerForm& Window, TSlides& Slides);
 
 // The program body after module initialisation: the title, the file, the
 // display, the show. Answers the exit status (PlayerExit): 0 when the user or

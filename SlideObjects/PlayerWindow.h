@@ -2,7 +2,8 @@
 // The narrow view of the player window that slides, slide objects and text
 // animations work through. The player window implements it; unit tests use a
 // recording double. Slide objects receive it in Start and reach it through
-// their PlayerForm; slides reach it through the global KivoSlideShowPlayerForm.
+// their PlayerForm; a slide holds the window it is played in (TSlide::Window,
+// the only reader of the global KivoSlideShowPlayerForm).
 #include "Platform/Core/Types.h"
 
 class TBitmap32;
@@ -53,5 +54,6 @@ public:
 };
 
 // The player window while a presentation plays; null otherwise. Set and
-// cleared by the code that shows the window.
+// cleared by the code that shows the window (PlayInWindow); read only by
+// TSlide::Window.
 extern PlayerWindow* KivoSlideShowPlayerForm;

@@ -1,8 +1,11 @@
 #include "Slides/Slide.h"
 
+#include <exception>
+#include <optional>
 #include <unordered_map>
 
 #include "CKS/CKSStream.h"
+#include "Platform/App/Application.h"
 #include "SlideObjects/PlayerWindow.h"
 #include "Slides/LoadLimits.h"
 
@@ -29,12 +32,14 @@ void TSlideObjects::ObjectChanged(TDavazozavPlugin* Obj, bool Rebuild) {
 
 // ---- TSlide ----
 
+PlayerWindow* TSlide::Window() const { return Window_ ? Window_ : KivoSlideShowPlayerForm; }
+
 namespace {
 
 // Without a player window (a slide stepped headless) there is nothing to
 // flush.
-void FlushPlayerSurface() {
-  if (KivoSlideShowPlayerForm) KivoSlideShowPlayerForm->FlushSurface();
+void FlushPlayerSurface(PlayerWindow* Window) {
+  if (Window) Window->FlushSurface();
 }
 
 }  // namespace
@@ -104,7 +109,7 @@ bool TSlide::NextObject() {
     CurrentIndex = -1;
     return true;
   }
-  Objects.Objects(CurrentIndex)->Start(KivoSlideShowPlayerForm);
+  Objects.Objects(CurrentIndex)->Start(Window());
   return false;
 }
 
@@ -115,7 +120,7 @@ bool TSlide::PreviousObject() {
     CurrentIndex = -1;
     return true;
   }
-  Objects.Objects(CurrentIndex)->Start(KivoSlideShowPlayerForm);
+  Objects.Objects(CurrentIndex)->Start(Window());
   return false;
 }
 
@@ -128,7 +133,7 @@ bool TSlide::Step() {
   TDavazozavPlugin* Obj;
   if (PendingBackground) {
     Obj = PendingBackground;
-    Obj->Start(KivoSlideShowPlayerForm);
+    Obj->Start(Window());
   } else {
     Obj = CurrentObject();
   }
@@ -136,19 +141,8 @@ bool TSlide::Step() {
   do {
     if (Obj->IsFinished() || NextRequested || PreviousRequested) {
       Obj->Stop();
-      if (Obj == PendingBackground) {
-        // The first object, already started, becomes the one stepped; a
-        // pending request is used up on the background.
-        PendingBackground = nullptr;
-        Running = true;
-      } else if (PreviousRequested) {
-        Running = !PreviousObject();
-      } else {
-        Running = !NextObject();
-      }
+      Running = LeaveObject(Obj);
       Obj = Running ? CurrentObject() : nullptr;
-      NextRequested = false;
-      PreviousRequested = false;
     }
     Again = false;
     if (Running) {
@@ -160,12 +154,101 @@ bool TSlide::Step() {
           PendingBackground = nullptr;
           Obj = CurrentObject();
         }
-        FlushPlayerSurface();
+        FlushPlayerSurface(Window());
       }
     }
   } while (Again);
-  FlushPlayerSurface();
+  FlushPlayerSurface(Window());
   return Running;
+}
+
+TDavazozavPlugin* TSlide::RunningObject() const {
+  if (PendingBackground) return PendingBackground;
+  return CurrentObject();
+}
+
+bool TSlide::LeaveObject(const TDavazozavPlugin* Obj) {
+  bool Running = true;
+  if (Obj == PendingBackground) {
+    // The first object, already started, becomes the one stepped; a pending
+    // request is used up on the background.
+    PendingBackground = nullptr;
+  } else if (PreviousRequested) {
+    Running = !PreviousObject();
+  } else {
+    Running = !NextObject();
+  }
+  NextRequested = false;
+  PreviousRequested = false;
+  return Running;
+}
+
+bool TSlide::StepCountingFailuresAsDone(const TErrorReport& Report) {
+  // Runs Work; an error is reported once per run of the object that raised
+  // it, which then counts as done (State 2). Answers whether the slide still
+  // runs, or nothing when Work raised.
+  auto Attempt = [&](const std::function<bool()>& Work) -> std::optional<bool> {
+    std::string Text;
+    try {
+      return Work();
+    } catch (const platform::HandlerInterrupted&) {
+      throw;
+    } catch (const std::exception& Error) {
+      Text = Error.what();
+    } catch (...) {
+      Text = "Unbekannter Fehler";
+    }
+    TDavazozavPlugin* Culprit = RunningObject();
+    const bool FirstFailure = !Culprit || Culprit != FailedObject_;
+    if (FirstFailure) Report(Text);
+    if (Culprit) {
+      Culprit->State = 2;
+      FailedObject_ = Culprit;
+      // What the failed object started (a sound, a video) must not play on
+      // into the objects after it. Its Stop may be what failed: a second
+      // error from it is not reported again.
+      if (FirstFailure) {
+        try {
+          Culprit->Stop();
+        } catch (...) {
+        }
+        Culprit->State = 2;
+      }
+    }
+    return std::nullopt;
+  };
+
+  const TDavazozavPlugin* FailedBefore = FailedObject_;
+  std::optional<bool> Running = Attempt([&] { return Step(); });
+  if (Running) {
+    if (FailedObject_ && FailedObject_ != RunningObject()) FailedObject_ = nullptr;
+    return *Running;
+  }
+  // The same object failed again in the same run: once it is finished by its
+  // timing mode, the slide leaves it without asking it to stop once more (its
+  // Stop may be what keeps failing).
+  TDavazozavPlugin* Culprit = FailedObject_;
+  if (!Culprit || Culprit != FailedBefore || !Culprit->IsFinished()) return true;
+  Culprit->PlayerForm = nullptr;
+  FailedObject_ = nullptr;
+  Running = Attempt([&] { return LeaveObject(Culprit); });
+  return Running.value_or(true);
+}
+
+bool TSlide::StopCurrentObjectReporting(const TErrorReport& Report) {
+  std::string Text;
+  try {
+    StopCurrentObject();
+    return true;
+  } catch (const std::exception& Error) {
+    Text = Error.what();
+  } catch (...) {
+    Text = "Unbekannter Fehler";
+  }
+  // An object whose error was already reported in this run is not reported
+  // again.
+  if (CurrentObject() != FailedObject_) Report(Text);
+  return false;
 }
 
 bool TSlide::RequestNextObject() {
@@ -199,6 +282,7 @@ void TSlide::ResetPlayState() {
   NextRequested = false;
   PreviousRequested = false;
   PendingBackground = nullptr;
+  FailedObject_ = nullptr;
 }
 
 void TSlide::ObjectsChanged(TSlideObjects*, TDavazozavPlugin* Obj, bool Rebuild) {

@@ -11,6 +11,7 @@
 #include "SlideObjects/BackgroundObjects.h"
 #include "SlideObjects/DavazozavPlugin.h"
 
+class PlayerWindow;
 class TCKSStream;
 class TSlide;
 class TSlideObjects;
@@ -52,8 +53,24 @@ public:
   // Reads the stored slide payload: an object count, then per object its
   // class name, a record size and the object's own data.
   void LoadFromStream(TCKSStream& Stream);
+  // The window the slide is played in: the one given by the window playing
+  // it, else the player window of the running show (the program's global
+  // KivoSlideShowPlayerForm, read only here); null when stepped headless.
+  PlayerWindow* Window() const;
+  void SetWindow(PlayerWindow* Value) { Window_ = Value; }
+
   // One step of the slide; false once the slide has ended.
   bool Step();
+  // How the slide reports an error of one of its objects (the window shows
+  // it over the stage).
+  using TErrorReport = std::function<void(const std::string& Text)>;
+  // Step with the failure rule for slide objects: an error raised by an
+  // object's Start, Step or Stop is reported once per run of that object,
+  // which then counts as done (stopped, State 2), so that the slide moves on
+  // by its timing mode instead of raising the same error on every tick.
+  // Input that interrupts the show passes through. False once the slide has
+  // ended.
+  bool StepCountingFailuresAsDone(const TErrorReport& Report);
   TDavazozavPlugin* CurrentObject() const;
   // Move to the next or previous object and start it; true when there is no
   // further object in that direction.
@@ -64,9 +81,14 @@ public:
   bool RequestNextObject();
   bool RequestPreviousObject();
   void StopCurrentObject();
+  // StopCurrentObject; an error it raises is reported (unless this run of
+  // the object reported one already) and answered with false instead of
+  // raised, so that the caller's action still happens.
+  bool StopCurrentObjectReporting(const TErrorReport& Report);
   void PauseCurrentObject();
   void ResumeCurrentObject();
-  // No current object, no pending requests; the objects are not touched.
+  // No current object, no pending requests, no failed object; the objects
+  // are not touched.
   void ResetPlayState();
 
   void SetOnChange(TSlideChangeEvent Handler) { OnChange = std::move(Handler); }
@@ -102,6 +124,16 @@ public:
   TPVPBackground* PendingBackground = nullptr;  // not owned
 
 private:
+  // The object a step works on: the pending background, else the current
+  // object.
+  TDavazozavPlugin* RunningObject() const;
+  // Leaves Obj (stopped already) for the object the pending request or the
+  // order asks for, and clears the requests; false when the slide has ended.
+  bool LeaveObject(const TDavazozavPlugin* Obj);
+
   // Made for the first skipped record only (most slides have none).
   std::unique_ptr<std::vector<std::string>> UnregisteredClassNames_;
+  PlayerWindow* Window_ = nullptr;  // not owned
+  // The object whose error was reported in its current run.
+  TDavazozavPlugin* FailedObject_ = nullptr;
 };

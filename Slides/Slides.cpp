@@ -54,6 +54,10 @@ void TSlides::AddSlide(std::unique_ptr<TSlide> Slide, TSlideChangeEvent Handler)
   Slides.push_back(std::move(Slide));
 }
 
+void TSlides::SetWindow(PlayerWindow* Window) {
+  for (const std::unique_ptr<TSlide>& Slide : Slides) Slide->SetWindow(Window);
+}
+
 TSlide* TSlides::CurrentSlide() const {
   if (CurrentIndex < 0 || CurrentIndex >= Count()) return nullptr;
   return Slides[static_cast<std::size_t>(CurrentIndex)].get();

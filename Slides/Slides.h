@@ -30,6 +30,8 @@ public:
   void LoadFromStream(TStream& Stream);
 
   TSlide* CurrentSlide() const;
+  // The window every slide is played in (TSlide::SetWindow).
+  void SetWindow(PlayerWindow* Window);
   void Reset() { CurrentIndex = -1; }
   // Move with wrap-around and reset the new current slide; true when the
   // index wrapped.

@@ -129,7 +129,7 @@ ExportResult ExportShow(TSlides& Slides, const std::string& Target, const Export
   platform::Timer Watch;
   Watch.SetInterval(10);
   Watch.SetOnTimer([&](platform::Timer&) {
-    auto* Window = dynamic_cast<TKivoSlideShowPlayerForm*>(KivoSlideShowPlayerForm);
+    TKivoSlideShowPlayerForm* Window = Show.Window();
     if (!Window) return;
     const std::uint32_t Now = GetTickCount();
     auto Finish = [&] {
