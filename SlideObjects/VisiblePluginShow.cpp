@@ -1,7 +1,5 @@
 // Generic drawing of visible slide objects: the cache and the paint paths
 // that previews and the authoring side use.
-#include <cairo.h>
-
 #include <exception>
 
 #include "CommonImplementations/Bitmap32.h"
@@ -60,20 +58,7 @@ void TDavazozavVisiblePlugin::PaintCached(platform::Canvas& Canvas, const TRect&
                                           const TRect& StageRect) {
   (void)StageRect;
   if (!Cache || Cache->Empty()) return;
-  const std::int32_t W = Cache->Width(), H = Cache->Height();
-  std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> Source(
-      cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(Cache->Bits()), CAIRO_FORMAT_ARGB32,
-                                          W, H, W * 4),
-      cairo_surface_destroy);
-  if (cairo_surface_status(Source.get()) != CAIRO_STATUS_SUCCESS) return;
-  cairo_t* Cr = Canvas.Cairo();
-  cairo_save(Cr);
-  cairo_set_operator(Cr, CAIRO_OPERATOR_SOURCE);
-  cairo_set_source_surface(Cr, Source.get(), ObjectRect.Left, ObjectRect.Top);
-  cairo_rectangle(Cr, ObjectRect.Left, ObjectRect.Top, W, H);
-  cairo_fill(Cr);
-  cairo_restore(Cr);
-  cairo_surface_flush(cairo_get_target(Cr));
+  Canvas.CopyPixels(ObjectRect.Left, ObjectRect.Top, Cache->Bits(), Cache->Width(), Cache->Height());
 }
 
 void TDavazozavVisiblePlugin::Draw(platform::Canvas& Canvas, const TRect& StageRect) {

@@ -4,7 +4,6 @@
 // virtual clock that starts at 0 when the window opens, and writes what a
 // viewer would see: the screen at chosen times and/or every frame.
 #include <CLI/CLI.hpp>
-#include <cairo.h>
 
 #include <algorithm>
 #include <charconv>

@@ -5,12 +5,12 @@
 #include <iostream>
 
 #include <CLI/CLI.hpp>
-#include <cairo.h>
 
 #include <memory>
 #include <stdexcept>
 
 #include "Platform/App/OffscreenBackend.h"
+#include "Platform/Canvas/PngFile.h"
 
 #include "Chore/lmotool/Inspection.h"
 #include "Platform/Core/FileAccess.h"
@@ -74,20 +74,7 @@ int InspectingCommand::Run() {
 
 // Writes a frame as an RGB PNG.
 void WritePng(const platform::Frame& F, const std::string& Path) {
-  std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> Surface(
-      cairo_image_surface_create(CAIRO_FORMAT_RGB24, F.Width, F.Height), cairo_surface_destroy);
-  if (cairo_surface_status(Surface.get()) != CAIRO_STATUS_SUCCESS)
-    throw std::runtime_error("cannot make a picture of " + std::to_string(F.Width) + "x" + std::to_string(F.Height));
-  cairo_surface_flush(Surface.get());
-  unsigned char* Data = cairo_image_surface_get_data(Surface.get());
-  const int Stride = cairo_image_surface_get_stride(Surface.get());
-  for (std::int32_t Y = 0; Y < F.Height; ++Y) {
-    auto* Row = reinterpret_cast<std::uint32_t*>(Data + static_cast<std::ptrdiff_t>(Y) * Stride);
-    for (std::int32_t X = 0; X < F.Width; ++X) Row[X] = F.At(X, Y) | 0xFF000000u;
-  }
-  cairo_surface_mark_dirty(Surface.get());
-  if (cairo_surface_write_to_png(Surface.get(), Path.c_str()) != CAIRO_STATUS_SUCCESS)
-    throw std::runtime_error("cannot write " + Path);
+  platform::WriteOpaquePng(Path, F.Pixels.data(), F.Width, F.Height);
 }
 
 

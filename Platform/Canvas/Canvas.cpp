@@ -1,5 +1,7 @@
 #include "Platform/Canvas/Canvas.h"
 
+#include <cairo.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -99,6 +101,24 @@ void Canvas::SetClipRect(const TRect& Clip) {
 }
 
 cairo_t* Canvas::Cairo() { return Context_.get(); }
+
+void Canvas::CopyPixels(std::int32_t X, std::int32_t Y, const TColor32* Pixels, std::int32_t Width,
+                        std::int32_t Height) {
+  // Cairo only reads a source surface.
+  std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> Source(
+      cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(const_cast<TColor32*>(Pixels)),
+                                          CAIRO_FORMAT_ARGB32, Width, Height, Width * 4),
+      cairo_surface_destroy);
+  if (cairo_surface_status(Source.get()) != CAIRO_STATUS_SUCCESS) return;
+  cairo_t* Cr = Cairo();
+  cairo_save(Cr);
+  cairo_set_operator(Cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_surface(Cr, Source.get(), X, Y);
+  cairo_rectangle(Cr, X, Y, Width, Height);
+  cairo_fill(Cr);
+  cairo_restore(Cr);
+  cairo_surface_flush(cairo_get_target(Cr));
+}
 void Canvas::MarkDirty() { cairo_surface_mark_dirty(Surface_.get()); }
 void Canvas::Flush() { cairo_surface_flush(Surface_.get()); }
 

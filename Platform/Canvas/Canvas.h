@@ -6,8 +6,6 @@
 //
 // Drawing keeps the alpha bytes of the pixels it leaves alone; pixels it
 // paints become opaque.
-#include <cairo.h>
-
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -15,6 +13,11 @@
 #include "Platform/Core/Font.h"
 #include "Platform/Core/PaintDevice.h"
 #include "Platform/Core/Types.h"
+
+// Cairo's types as cairo.h declares them: only the canvas's .cpp files
+// include Cairo.
+typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
 
 namespace platform {
 
@@ -88,13 +91,17 @@ public:
   // size.
   void StretchDraw(const TRect& R, const Picture& Picture);
 
-  // The Cairo context over the pixels, clipped to ClipRect; for drawing the
-  // canvas has no operation of its own for. Call MarkDirty() after writing
-  // to the pixels directly while the canvas is in use.
-  cairo_t* Cairo();
+  // Copies Width x Height pixels (top-down rows of premultiplied ARGB, Width
+  // per row) onto the canvas with their top-left corner at (X, Y), replacing
+  // what is there (alpha included, no blending), within ClipRect.
+  void CopyPixels(std::int32_t X, std::int32_t Y, const TColor32* Pixels, std::int32_t Width, std::int32_t Height);
+
+  // Call after writing to the pixels directly while the canvas is in use.
   void MarkDirty();
 
 private:
+  // The Cairo context over the pixels, clipped to ClipRect.
+  cairo_t* Cairo();
   void Flush();
 
   PixelView Pixels_;

@@ -1,8 +1,6 @@
 #pragma once
 // Text laid out for drawing: fonts realised through Pango and fontconfig,
 // lines broken the way the canvas's DrawText promises. Used by Canvas.
-#include <cairo.h>
-
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -10,6 +8,9 @@
 #include <vector>
 
 #include "Platform/Core/Font.h"
+
+// Cairo's context as cairo.h declares it; only the .cpp files include Cairo.
+typedef struct _cairo cairo_t;
 
 namespace platform::text {
 

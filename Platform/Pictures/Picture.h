@@ -5,8 +5,6 @@
 // at any size). The extension alone chooses the decoder; content is never
 // sniffed. Every failure of a decoder is a PictureError; callers that show
 // pictures turn it into "no picture".
-#include <cairo.h>
-
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -15,6 +13,9 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+// Cairo's context as cairo.h declares it; only the .cpp files include Cairo.
+typedef struct _cairo cairo_t;
 
 namespace platform {
 

@@ -1,5 +1,6 @@
 #include "Platform/Canvas/Canvas.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <vector>

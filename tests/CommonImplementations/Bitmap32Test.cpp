@@ -1,5 +1,6 @@
 #include "CommonImplementations/Bitmap32.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
