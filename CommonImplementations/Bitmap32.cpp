@@ -8,7 +8,7 @@
 
 #include "CommonImplementations/Blend.h"
 #include "Platform/Canvas/Canvas.h"
-#include "Platform/Canvas/PixelBands.h"
+#include "Platform/Core/PixelBands.h"
 #include "Platform/Pictures/Picture.h"
 
 namespace {

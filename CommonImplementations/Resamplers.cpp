@@ -6,7 +6,7 @@
 #include <numbers>
 #include <vector>
 
-#include "Platform/Canvas/PixelBands.h"
+#include "Platform/Core/PixelBands.h"
 
 namespace {
 

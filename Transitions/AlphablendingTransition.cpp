@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "CommonImplementations/Blend.h"
-#include "Platform/Canvas/PixelBands.h"
+#include "Platform/Core/PixelBands.h"
 #include "Transitions/Rounding.h"
 
 void TTPAlphablendingMMX::InitTransition(TRect ARect, TBitmap32* Source, TBitmap32* Target,

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "CommonImplementations/Bitmap32.h"
-#include "Platform/Canvas/PixelBands.h"
+#include "Platform/Core/PixelBands.h"
 #include "Platform/Core/PaintDevice.h"
 
 TTPBoxTransition::TTPBoxTransition() { SetStepInterval(20); }

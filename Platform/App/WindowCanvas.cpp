@@ -5,7 +5,7 @@
 
 #include "Platform/App/Backend.h"
 #include "Platform/App/Form.h"
-#include "Platform/Canvas/PixelBands.h"
+#include "Platform/Core/PixelBands.h"
 
 namespace platform {
 

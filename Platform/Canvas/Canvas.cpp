@@ -13,6 +13,7 @@
 #include "Platform/Canvas/SystemColors.h"
 #include "Platform/Canvas/TextLayout.h"
 #include "Platform/Core/Cp1252.h"
+#include "Platform/Core/Utf8.h"
 #include "Platform/Pictures/Picture.h"
 
 namespace platform {
@@ -27,19 +28,6 @@ TColor32 PixelOf(TColor Color) {
 void SetSource(cairo_t* Cr, TColor Color) {
   const TColor Rgb = ResolveColor(Color);
   cairo_set_source_rgb(Cr, (Rgb & 0xFF) / 255.0, ((Rgb >> 8) & 0xFF) / 255.0, ((Rgb >> 16) & 0xFF) / 255.0);
-}
-
-void AppendUtf8(std::string& Out, char32_t C) {
-  if (C < 0x80) {
-    Out.push_back(static_cast<char>(C));
-  } else if (C < 0x800) {
-    Out.push_back(static_cast<char>(0xC0 | (C >> 6)));
-    Out.push_back(static_cast<char>(0x80 | (C & 0x3F)));
-  } else {
-    Out.push_back(static_cast<char>(0xE0 | (C >> 12)));
-    Out.push_back(static_cast<char>(0x80 | ((C >> 6) & 0x3F)));
-    Out.push_back(static_cast<char>(0x80 | (C & 0x3F)));
-  }
 }
 
 // Decodes 8-bit text and, unless NoPrefix, takes out the ampersands: "&x"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Platform/Canvas/PixelBands.h"
+#include "Platform/Core/PixelBands.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>

@@ -1,4 +1,5 @@
 #include "Platform/Core/Cp1252.h"
+#include "Platform/Core/Utf8.h"
 
 #include <algorithm>
 #include <array>
@@ -14,19 +15,6 @@ constexpr std::array<char32_t, 32> HighControlBlock = {
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90-97
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98-9F
 };
-
-void AppendUtf8(std::string& Out, char32_t C) {
-  if (C < 0x80) {
-    Out.push_back(static_cast<char>(C));
-  } else if (C < 0x800) {
-    Out.push_back(static_cast<char>(0xC0 | (C >> 6)));
-    Out.push_back(static_cast<char>(0x80 | (C & 0x3F)));
-  } else {  // everything Windows-1252 holds lies in the basic plane
-    Out.push_back(static_cast<char>(0xE0 | (C >> 12)));
-    Out.push_back(static_cast<char>(0x80 | ((C >> 6) & 0x3F)));
-    Out.push_back(static_cast<char>(0x80 | (C & 0x3F)));
-  }
-}
 
 // The byte for a code point, or -1 when Windows-1252 has none.
 int ByteOfCodePoint(char32_t C) {

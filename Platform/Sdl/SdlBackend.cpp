@@ -9,7 +9,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "Platform/Canvas/PixelBands.h"
+#include "Platform/Core/PixelBands.h"
 #include "Platform/Sdl/KeyMap.h"
 #include "Platform/Sdl/X11Title.h"
 #include "Platform/Core/Clock.h"

@@ -17,7 +17,7 @@
 #include "CommonImplementations/Bitmap32.h"
 #include "CommonImplementations/BitmapCanvas.h"
 #include "Platform/Canvas/Canvas.h"
-#include "Platform/Canvas/PixelBands.h"
+#include "Platform/Core/PixelBands.h"
 #include "Platform/Core/Cp1252.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "Platform/Canvas/PixelBands.h"
+#include "Platform/Core/PixelBands.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "CommonImplementations/BitmapCanvas.h"
 #include "CommonImplementations/Color32.h"
-#include "Platform/Canvas/PixelBands.h"
+#include "Platform/Core/PixelBands.h"
 #include "Platform/Pictures/Picture.h"
 
 namespace {

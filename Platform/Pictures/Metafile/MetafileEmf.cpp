@@ -5,6 +5,7 @@
 // drawn; dual files draw through their GDI records.
 #include "Platform/Pictures/Metafile/MetafileBytes.h"
 #include "Platform/Pictures/Metafile/MetafileCanvas.h"
+#include "Platform/Pictures/Metafile/MetafilePicture.h"
 #include "Platform/Pictures/Metafile/MetafileText.h"
 #include "Platform/Pictures/RareDecoders.h"
 
@@ -490,24 +491,12 @@ private:
   EmfCanvas& C_;
 };
 
-class EmfPicture final : public Picture {
-public:
-  EmfPicture(std::vector<std::uint8_t> Bytes, EmfLayout Layout, std::int32_t Width, std::int32_t Height)
-      : Bytes_(std::move(Bytes)), Layout_(Layout), Width_(Width), Height_(Height) {}
-  std::int32_t Width() const override { return Width_; }
-  std::int32_t Height() const override { return Height_; }
-  void Render(cairo_t* Target, double X, double Y, double W, double H) const override {
-    if (!(W > 0) || !(H > 0)) return;
-    EmfCanvas Canvas(Target, X, Y, W, H, Layout_);
-    Canvas.PixelScale = std::sqrt((W / Width_) * (H / Height_));
-    EmfPlayer(Bytes_, Canvas).Play();
-  }
-
-private:
-  std::vector<std::uint8_t> Bytes_;
-  EmfLayout Layout_;
-  std::int32_t Width_, Height_;
-};
+void PlayEmf(std::span<const std::uint8_t> Bytes, const EmfLayout& Layout, cairo_t* Target, double X, double Y,
+             double W, double H, double PixelScale) {
+  EmfCanvas Canvas(Target, X, Y, W, H, Layout);
+  Canvas.PixelScale = PixelScale;
+  EmfPlayer(Bytes, Canvas).Play();
+}
 
 std::int32_t ClampPixels(double Px) {
   return static_cast<std::int32_t>(std::clamp(std::round(std::fabs(Px)), 1.0, double(MaxPictureSide)));
@@ -553,7 +542,8 @@ std::unique_ptr<Picture> DecodeEmf(std::span<const std::uint8_t> Bytes, const De
     }
     if (!(Layout.Frame.Right - Layout.Frame.Left > 0) || !(Layout.Frame.Bottom - Layout.Frame.Top > 0))
       throw PictureError("Metafile ohne Ausdehnung");
-    return std::make_unique<EmfPicture>(std::vector<std::uint8_t>(Bytes.begin(), Bytes.end()), Layout, Width, Height);
+    return std::make_unique<MetafilePicture<EmfLayout>>(std::vector<std::uint8_t>(Bytes.begin(), Bytes.end()), Layout,
+                                                        Width, Height, &PlayEmf);
   } catch (const ShortData&) {
     throw PictureError("Erweitertes Metafile unvollständig");
   }

@@ -1,5 +1,7 @@
 #include "Platform/Pictures/Metafile/MetafileText.h"
 
+#include "Platform/Core/Utf8.h"
+
 #include <iconv.h>
 
 #include <memory>
@@ -43,24 +45,6 @@ bool IsLeadByte(std::uint8_t CharSet, std::uint8_t B) {
     case 134:
     case 136: return B >= 0x81 && B <= 0xFE;
     default: return false;
-  }
-}
-
-void AppendUtf8(std::string& Out, std::uint32_t C) {
-  if (C < 0x80) {
-    Out += static_cast<char>(C);
-  } else if (C < 0x800) {
-    Out += static_cast<char>(0xC0 | (C >> 6));
-    Out += static_cast<char>(0x80 | (C & 0x3F));
-  } else if (C < 0x10000) {
-    Out += static_cast<char>(0xE0 | (C >> 12));
-    Out += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
-    Out += static_cast<char>(0x80 | (C & 0x3F));
-  } else {
-    Out += static_cast<char>(0xF0 | (C >> 18));
-    Out += static_cast<char>(0x80 | ((C >> 12) & 0x3F));
-    Out += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
-    Out += static_cast<char>(0x80 | (C & 0x3F));
   }
 }
 

@@ -4,6 +4,7 @@
 // way a program plays a metafile into a rectangle of its own.
 #include "Platform/Pictures/Metafile/MetafileBytes.h"
 #include "Platform/Pictures/Metafile/MetafileCanvas.h"
+#include "Platform/Pictures/Metafile/MetafilePicture.h"
 #include "Platform/Pictures/Metafile/MetafileText.h"
 #include "Platform/Pictures/RareDecoders.h"
 
@@ -427,24 +428,12 @@ private:
   WmfCanvas& C_;
 };
 
-class WmfPicture final : public Picture {
-public:
-  WmfPicture(std::vector<std::uint8_t> Bytes, WmfLayout Layout, std::int32_t Width, std::int32_t Height)
-      : Bytes_(std::move(Bytes)), Layout_(Layout), Width_(Width), Height_(Height) {}
-  std::int32_t Width() const override { return Width_; }
-  std::int32_t Height() const override { return Height_; }
-  void Render(cairo_t* Target, double X, double Y, double W, double H) const override {
-    if (!(W > 0) || !(H > 0)) return;
-    WmfCanvas Canvas(Target, X, Y, W, H);
-    Canvas.PixelScale = std::sqrt((W / Width_) * (H / Height_));
-    WmfPlayer(Bytes_, Layout_, Canvas).Play();
-  }
-
-private:
-  std::vector<std::uint8_t> Bytes_;
-  WmfLayout Layout_;
-  std::int32_t Width_, Height_;
-};
+void PlayWmf(std::span<const std::uint8_t> Bytes, const WmfLayout& Layout, cairo_t* Target, double X, double Y,
+             double W, double H, double PixelScale) {
+  WmfCanvas Canvas(Target, X, Y, W, H);
+  Canvas.PixelScale = PixelScale;
+  WmfPlayer(Bytes, Layout, Canvas).Play();
+}
 
 // The extent of what a metafile without a placeable header or window draws.
 void Include(RectD& Box, bool& Any, double X, double Y) {
@@ -594,7 +583,8 @@ std::unique_ptr<Picture> DecodeWmf(std::span<const std::uint8_t> Bytes, const De
     double FrameW = Layout.Frame.Right - Layout.Frame.Left, FrameH = Layout.Frame.Bottom - Layout.Frame.Top;
     if (FrameW == 0 || FrameH == 0) throw PictureError("Metafile ohne Ausdehnung");
     std::int32_t Width = Pixels(FrameW, Layout.UnitsPerInch), Height = Pixels(FrameH, Layout.UnitsPerInch);
-    return std::make_unique<WmfPicture>(std::vector<std::uint8_t>(Bytes.begin(), Bytes.end()), Layout, Width, Height);
+    return std::make_unique<MetafilePicture<WmfLayout>>(std::vector<std::uint8_t>(Bytes.begin(), Bytes.end()), Layout,
+                                                        Width, Height, &PlayWmf);
   } catch (const ShortData&) {
     throw PictureError("Windows-Metafile unvollständig");
   }

@@ -1,4 +1,4 @@
-#include "Platform/Canvas/PixelBands.h"
+#include "Platform/Core/PixelBands.h"
 
 #include <atomic>
 #include <condition_variable>
