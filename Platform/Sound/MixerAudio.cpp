@@ -15,6 +15,7 @@
 #include <system_error>
 #include <filesystem>
 
+#include "Platform/Core/ByteReader.h"
 #include "Platform/Core/Clock.h"
 #include "Platform/Core/FileAccess.h"
 #include "Platform/Sound/SoundDevice.h"
@@ -194,11 +195,6 @@ std::vector<std::uint8_t> ReadFile(const std::string& FileName) {
   return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
 }
 
-std::uint32_t Le32(const std::uint8_t* P) {
-  return static_cast<std::uint32_t>(P[0]) | static_cast<std::uint32_t>(P[1]) << 8 |
-         static_cast<std::uint32_t>(P[2]) << 16 | static_cast<std::uint32_t>(P[3]) << 24;
-}
-
 bool IsRiffMidi(const std::string& FileName) {
   std::ifstream In(FileName, std::ios::binary);
   char Head[12] = {};
@@ -209,9 +205,10 @@ bool IsRiffMidi(const std::string& FileName) {
 // The standard MIDI data inside a RIFF/RMID file: its "data" chunk.
 std::vector<std::uint8_t> UnwrapRiffMidi(const std::string& FileName) {
   std::vector<std::uint8_t> File = ReadFile(FileName);
+  const ByteReader R(File);
   std::size_t At = 12;
   while (At + 8 <= File.size()) {
-    const std::uint32_t Size = Le32(&File[At + 4]);
+    const std::uint32_t Size = R.U32(At + 4);
     const std::size_t Body = At + 8;
     if (Size > File.size() - Body) break;
     if (std::memcmp(&File[At], "data", 4) == 0)
@@ -250,17 +247,17 @@ struct ChunkDeleter {
 // ends, and how long that is with the file's tempo changes.
 class MidiReader {
 public:
-  explicit MidiReader(const std::vector<std::uint8_t>& Bytes) : Bytes_(Bytes) {}
+  explicit MidiReader(const std::vector<std::uint8_t>& Bytes) : Bytes_(Bytes), R_(Bytes) {}
 
   std::int64_t LengthMs() {
     if (Bytes_.size() < 14 || std::memcmp(Bytes_.data(), "MThd", 4) != 0) Fail();
-    const std::uint32_t HeaderSize = Be(4, 4);
+    const std::uint32_t HeaderSize = R_.U32BE(4);
     if (HeaderSize < 6 || HeaderSize > Bytes_.size() - 8) Fail();
-    const std::uint32_t Division = Be(12, 2);
+    const std::uint32_t Division = R_.U16BE(12);
     std::size_t At = 8 + HeaderSize;
     std::uint64_t EndTick = 0;
     while (At + 8 <= Bytes_.size()) {
-      const std::uint32_t Size = Be(At + 4, 4);
+      const std::uint32_t Size = R_.U32BE(At + 4);
       const std::size_t Body = At + 8;
       if (Size > Bytes_.size() - Body) Fail();
       if (std::memcmp(&Bytes_[At], "MTrk", 4) == 0) EndTick = std::max(EndTick, ReadTrack(Body, Body + Size));
@@ -271,12 +268,6 @@ public:
 
 private:
   [[noreturn]] static void Fail() { throw MediaError("MIDI-Datei fehlerhaft"); }
-
-  std::uint32_t Be(std::size_t At, int Count) const {
-    std::uint32_t V = 0;
-    for (int I = 0; I < Count; ++I) V = V << 8 | Bytes_[At + static_cast<std::size_t>(I)];
-    return V;
-  }
 
   std::uint32_t Vlq(std::size_t& At, std::size_t End) const {
     std::uint32_t V = 0;
@@ -314,7 +305,8 @@ private:
         if (At >= End) Fail();
         const std::uint8_t Type = Bytes_[At++];
         const std::uint32_t Length = Vlq(At, End);
-        if (Type == 0x51 && Length == 3 && End - At >= 3) Tempos_.push_back({Tick, Be(At, 3)});
+        if (Type == 0x51 && Length == 3 && End - At >= 3)
+          Tempos_.push_back({Tick, static_cast<std::uint32_t>(R_.UBE(At, 3))});
         Skip(At, End, Length);
         if (Type == 0x2F) break;
       } else if (B == 0xF0 || B == 0xF7) {
@@ -358,6 +350,7 @@ private:
     std::uint32_t MicrosecondsPerQuarter;
   };
   const std::vector<std::uint8_t>& Bytes_;
+  const ByteReader R_;
   std::vector<Tempo> Tempos_;
 };
 
@@ -393,11 +386,11 @@ std::optional<std::int64_t> WavDataLengthMs(const std::string& FileName) {
   for (;;) {
     std::uint8_t Chunk[8];
     if (!In.read(reinterpret_cast<char*>(Chunk), sizeof Chunk)) return std::nullopt;
-    const std::uint32_t Size = Le32(Chunk + 4);
+    const std::uint32_t Size = ByteReader(Chunk).U32(4);
     if (std::memcmp(Chunk, "fmt ", 4) == 0 && Size >= 16) {
       std::uint8_t Format[16];
       if (!In.read(reinterpret_cast<char*>(Format), sizeof Format)) return std::nullopt;
-      BytesPerSecond = Le32(Format + 8);
+      BytesPerSecond = ByteReader(Format).U32(8);
       In.seekg(static_cast<std::streamoff>(Size - 16 + (Size & 1)), std::ios::cur);
     } else if (std::memcmp(Chunk, "data", 4) == 0) {
       if (BytesPerSecond == 0) return std::nullopt;

@@ -5,13 +5,13 @@
 // frame is shown.
 #include "Platform/Pictures/Legacy/AutodeskFlic.h"
 #include "Platform/Pictures/DecoderSupport.h"
-#include "Platform/Pictures/Metafile/MetafileBytes.h"
+#include "Platform/Core/ByteReader.h"
 #include "Platform/Pictures/RareDecoders.h"
 
 namespace platform {
 
 std::unique_ptr<Picture> DecodeAutodesk(std::span<const std::uint8_t> Bytes, const DecodeHints&) {
-  metafile::ByteReader R(Bytes);
+  ByteReader R(Bytes);
   try {
     if (R.Has(0, 6) && R.U16(4) == 0xAF12) return DecodeFlicFirstFrame(Bytes);
     if (!R.Has(0, 32) || R.U16(0) != 0x9119) throw PictureError("Keine Autodesk-Datei");
@@ -28,7 +28,7 @@ std::unique_ptr<Picture> DecodeAutodesk(std::span<const std::uint8_t> Bytes, con
     auto Data = R.Sub(800, Pixels);
     for (std::size_t I = 0; I < Pixels; ++I) Image.Pixels[I] = Palette[Data[I]];
     return MakeRasterPicture(std::move(Image));
-  } catch (const metafile::ShortData&) {
+  } catch (const ShortData&) {
     throw PictureError("Autodesk-Datei unvollständig");
   }
 }

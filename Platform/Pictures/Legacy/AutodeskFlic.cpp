@@ -4,7 +4,7 @@
 #include "Platform/Pictures/Legacy/AutodeskFlic.h"
 
 #include "Platform/Pictures/DecoderSupport.h"
-#include "Platform/Pictures/Metafile/MetafileBytes.h"
+#include "Platform/Core/ByteReader.h"
 
 #include <algorithm>
 #include <array>
@@ -13,8 +13,6 @@
 namespace platform {
 
 namespace {
-
-using metafile::ByteReader;
 
 class Frame {
 public:
@@ -179,7 +177,7 @@ std::unique_ptr<Picture> DecodeFlicFirstFrame(std::span<const std::uint8_t> Byte
     RasterImage Image = MakeRaster(Width, Height);
     for (std::size_t I = 0; I < Image.Pixels.size(); ++I) Image.Pixels[I] = Colors[F.Pixels()[I]];
     return MakeRasterPicture(std::move(Image));
-  } catch (const metafile::ShortData&) {
+  } catch (const ShortData&) {
     throw PictureError("Animation unvollständig");
   }
 }

@@ -2,7 +2,7 @@
 // a DOS EPS binary file, or the hex bitmap of an EPSI preview section. There
 // is no PostScript interpreter; a file without a preview is no picture.
 #include "Platform/Pictures/DecoderSupport.h"
-#include "Platform/Pictures/Metafile/MetafileBytes.h"
+#include "Platform/Core/ByteReader.h"
 #include "Platform/Pictures/RareDecoders.h"
 
 #include <charconv>
@@ -11,8 +11,6 @@
 namespace platform {
 
 namespace {
-
-using metafile::ByteReader;
 
 int HexDigit(char C) {
   if (C >= '0' && C <= '9') return C - '0';

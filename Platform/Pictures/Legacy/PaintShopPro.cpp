@@ -4,7 +4,7 @@
 // transparent canvas; when no layer can be read, a full-size JPEG composite
 // stands in. Channels are stored uncompressed, run-length coded or deflated.
 #include "Platform/Pictures/DecoderSupport.h"
-#include "Platform/Pictures/Metafile/MetafileBytes.h"
+#include "Platform/Core/ByteReader.h"
 #include "Platform/Pictures/RareDecoders.h"
 
 #include <zlib.h>
@@ -18,9 +18,6 @@
 namespace platform {
 
 namespace {
-
-using metafile::ByteReader;
-using metafile::ShortData;
 
 constexpr char Signature[] = "Paint Shop Pro Image File\n\x1a";
 

@@ -3,7 +3,7 @@
 #include "Platform/Pictures/Metafile/MetafileDib.h"
 
 #include "Platform/Pictures/Raster/DibReader.h"
-#include "Platform/Pictures/Metafile/MetafileBytes.h"
+#include "Platform/Core/ByteReader.h"
 #include "Platform/Pictures/Picture.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // transform and the mapping mode to the reference device, whose picture frame
 // is mapped onto the target rectangle. EMF+ records (in comments) are not
 // drawn; dual files draw through their GDI records.
-#include "Platform/Pictures/Metafile/MetafileBytes.h"
+#include "Platform/Core/ByteReader.h"
 #include "Platform/Pictures/Metafile/MetafileCanvas.h"
 #include "Platform/Pictures/Metafile/MetafilePicture.h"
 #include "Platform/Pictures/Metafile/MetafileText.h"

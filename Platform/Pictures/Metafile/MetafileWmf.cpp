@@ -2,7 +2,7 @@
 // checks the header and walks the record chain once; drawing replays the
 // records onto a GdiCanvas whose window maps onto the target rectangle, the
 // way a program plays a metafile into a rectangle of its own.
-#include "Platform/Pictures/Metafile/MetafileBytes.h"
+#include "Platform/Core/ByteReader.h"
 #include "Platform/Pictures/Metafile/MetafileCanvas.h"
 #include "Platform/Pictures/Metafile/MetafilePicture.h"
 #include "Platform/Pictures/Metafile/MetafileText.h"

@@ -2,6 +2,7 @@
 // our own reader: the library coders take the fourth byte of plain 32-bit
 // pixels for alpha (it is padding: such files would show transparent),
 // refuse top-down bit-field files and widen 5-bit channels without rounding.
+#include "Platform/Core/ByteReader.h"
 #include "Platform/Pictures/DecoderSupport.h"
 #include "Platform/Pictures/Raster/DibReader.h"
 
@@ -11,11 +12,6 @@
 namespace platform {
 
 namespace {
-
-std::uint32_t Le32(Bytes D, std::size_t At) {
-  return D[At] | (std::uint32_t{D[At + 1]} << 8) | (std::uint32_t{D[At + 2]} << 16) | (std::uint32_t{D[At + 3]} << 24);
-}
-std::uint16_t Le16(Bytes D, std::size_t At) { return static_cast<std::uint16_t>(D[At] | (D[At + 1] << 8)); }
 
 bool IsPng(Bytes D) {
   static constexpr std::uint8_t Signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -30,29 +26,26 @@ struct IconEntry {
 };
 
 bool Describe(IconEntry& E) {
+  const ByteReader R(E.Data);
   if (IsPng(E.Data)) {
     if (E.Data.size() < 26) return false;
-    auto Be32 = [&](std::size_t At) {
-      return (std::uint32_t{E.Data[At]} << 24) | (std::uint32_t{E.Data[At + 1]} << 16) |
-             (std::uint32_t{E.Data[At + 2]} << 8) | E.Data[At + 3];
-    };
-    E.Width = Be32(16);
-    E.Height = Be32(20);
+    E.Width = R.U32BE(16);
+    E.Height = R.U32BE(20);
     static constexpr int Channels[7] = {1, 0, 3, 1, 2, 0, 4};
     const int Type = E.Data[25];
     E.Depth = E.Data[24] * (Type < 7 ? Channels[Type] : 0);
     return true;
   }
   if (E.Data.size() < 16) return false;
-  const std::uint32_t Size = Le32(E.Data, 0);
+  const std::uint32_t Size = R.U32(0);
   if (Size == 12) {
-    E.Width = Le16(E.Data, 4);
-    E.Height = Le16(E.Data, 6) / 2;
-    E.Depth = Le16(E.Data, 10);
+    E.Width = R.U16(4);
+    E.Height = R.U16(6) / 2;
+    E.Depth = R.U16(10);
   } else {
-    E.Width = static_cast<std::int32_t>(Le32(E.Data, 4));
-    E.Height = static_cast<std::int32_t>(Le32(E.Data, 8)) / 2;
-    E.Depth = Le16(E.Data, 14);
+    E.Width = static_cast<std::int32_t>(R.U32(4));
+    E.Height = static_cast<std::int32_t>(R.U32(8)) / 2;
+    E.Depth = R.U16(14);
   }
   return E.Width > 0 && E.Height > 0;
 }
@@ -60,17 +53,18 @@ bool Describe(IconEntry& E) {
 // An icon entry in bitmap form: the colour bitmap (its header counts the
 // mask's rows too), then the 1-bit AND mask, both bottom-up.
 RasterImage DecodeIconBitmap(Bytes Data) {
+  const ByteReader R(Data);
   std::vector<std::uint8_t> Info(Data.begin(), Data.begin() + std::min(DibHeaderAndTableSize(Data), Data.size()));
-  const bool Core = Le32(Data, 0) == 12;
+  const bool Core = R.U32(0) == 12;
   std::int64_t Width, Height;
   if (Core) {
-    Width = Le16(Data, 4);
-    Height = Le16(Data, 6) / 2;
+    Width = R.U16(4);
+    Height = R.U16(6) / 2;
     Info[6] = static_cast<std::uint8_t>(Height & 0xFF);
     Info[7] = static_cast<std::uint8_t>(Height >> 8);
   } else {
-    Width = static_cast<std::int32_t>(Le32(Data, 4));
-    Height = static_cast<std::int32_t>(Le32(Data, 8)) / 2;
+    Width = static_cast<std::int32_t>(R.U32(4));
+    Height = static_cast<std::int32_t>(R.U32(8)) / 2;
     if (Height <= 0) throw PictureError("Symbol: ungültige Höhe");
     for (int I = 0; I < 4; ++I) Info[8 + I] = static_cast<std::uint8_t>(Height >> (8 * I));
   }
@@ -99,25 +93,27 @@ RasterImage DecodeIconBitmap(Bytes Data) {
 
 std::unique_ptr<Picture> DecodeBmp(Bytes Data, const DecodeHints&) {
   if (Data.size() < 18 || Data[0] != 'B' || Data[1] != 'M') throw PictureError("Keine Windows-Bitmap");
+  const ByteReader R(Data);
   const Bytes Dib = Data.subspan(14);
-  const std::size_t HeaderSize = Le32(Dib, 0);
+  const std::size_t HeaderSize = R.U32(14);
   // The offset of the bits decides where the colour table ends; an offset
   // that points into the header or beyond the file is ignored.
   std::size_t InfoEnd = std::min(DibHeaderAndTableSize(Dib), Dib.size());
-  const std::uint32_t Offset = Le32(Data, 10);
+  const std::uint32_t Offset = R.U32(10);
   if (Offset >= 14 + HeaderSize && Offset <= Data.size()) InfoEnd = Offset - 14;
   DibRaster Result = ReadDib(Dib.first(InfoEnd), Dib.subspan(InfoEnd), DibAlpha::Masks);
   return MakeRasterPicture(std::move(Result.Image));
 }
 
 std::unique_ptr<Picture> DecodeIco(Bytes Data, const DecodeHints&) {
-  if (Data.size() < 6 || Le16(Data, 0) != 0 || (Le16(Data, 2) != 1 && Le16(Data, 2) != 2))
+  const ByteReader R(Data);
+  if (Data.size() < 6 || R.U16(0) != 0 || (R.U16(2) != 1 && R.U16(2) != 2))
     throw PictureError("Keine Symboldatei");
-  const std::size_t Count = Le16(Data, 4);
+  const std::size_t Count = R.U16(4);
   std::vector<IconEntry> Entries;
   for (std::size_t I = 0; I < Count && 6 + I * 16 + 16 <= Data.size(); ++I) {
     const std::size_t Dir = 6 + I * 16;
-    const std::uint32_t Size = Le32(Data, Dir + 8), Offset = Le32(Data, Dir + 12);
+    const std::uint32_t Size = R.U32(Dir + 8), Offset = R.U32(Dir + 12);
     if (Offset >= Data.size()) continue;
     IconEntry E;
     // A size running past the end is cut to the file: the pixels decide.

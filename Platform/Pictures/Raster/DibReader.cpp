@@ -5,7 +5,7 @@
 #include "Platform/Pictures/Raster/DibReader.h"
 
 #include "Platform/Pictures/DecoderSupport.h"
-#include "Platform/Pictures/Metafile/MetafileBytes.h"
+#include "Platform/Core/ByteReader.h"
 
 #include <algorithm>
 #include <bit>
@@ -13,9 +13,6 @@
 namespace platform {
 
 namespace {
-
-using metafile::ByteReader;
-using metafile::ShortData;
 
 constexpr std::uint32_t BiRgb = 0, BiRle8 = 1, BiRle4 = 2, BiBitfields = 3, BiJpeg = 4, BiPng = 5,
                         BiAlphaBitfields = 6;

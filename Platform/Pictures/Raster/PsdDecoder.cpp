@@ -2,6 +2,7 @@
 // carries after its layers, in bitmap, grey, indexed, RGB, CMYK, duotone and
 // multichannel modes at 1, 8 or 16 bits, raw or PackBits-compressed.
 // Layers themselves are not read; the merged image is what the file shows.
+#include "Platform/Core/ByteReader.h"
 #include "Platform/Pictures/DecoderSupport.h"
 
 #include <algorithm>
@@ -14,7 +15,7 @@ namespace {
 
 class Cursor {
 public:
-  explicit Cursor(Bytes Data) : Data_(Data) {}
+  explicit Cursor(Bytes Data) : Data_(Data), Reader_(Data) {}
   std::size_t Pos() const { return Pos_; }
   std::size_t Left() const { return Data_.size() - Pos_; }
   const std::uint8_t* Here() const { return Data_.data() + Pos_; }
@@ -24,12 +25,13 @@ public:
   }
   std::uint64_t Read(int Bytes) {
     if (static_cast<std::size_t>(Bytes) > Left()) throw PictureError("PSD: Datei zu kurz");
-    std::uint64_t V = 0;
-    for (int I = 0; I < Bytes; ++I) V = (V << 8) | Data_[Pos_++];
+    const std::uint64_t V = Reader_.UBE(Pos_, Bytes);
+    Pos_ += static_cast<std::size_t>(Bytes);
     return V;
   }
 private:
   Bytes Data_;
+  ByteReader Reader_;
   std::size_t Pos_ = 0;
 };
 

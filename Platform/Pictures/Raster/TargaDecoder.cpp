@@ -1,6 +1,7 @@
 // Truevision Targa (also under its Vista, ICB and Windows extensions):
 // colour-mapped, true-colour and grey pictures, raw or run-length encoded,
 // at 8, 15, 16, 24 and 32 bits, in any of the four row and column orders.
+#include "Platform/Core/ByteReader.h"
 #include "Platform/Pictures/DecoderSupport.h"
 
 #include <algorithm>
@@ -34,11 +35,11 @@ std::uint32_t ColourOf(const std::uint8_t* P, int Bits, bool Grey) {
 
 std::unique_ptr<Picture> DecodeTarga(Bytes Data, const DecodeHints&) {
   if (Data.size() < 18) throw PictureError("Keine Targa-Datei");
-  const std::uint8_t* H = Data.data();
-  const int IdLength = H[0], MapType = H[1], Type = H[2];
-  const int MapFirst = H[3] | (H[4] << 8), MapLength = H[5] | (H[6] << 8), MapBits = H[7];
-  const int Width = H[12] | (H[13] << 8), Height = H[14] | (H[15] << 8);
-  const int Bits = H[16], Descriptor = H[17];
+  const ByteReader H(Data);
+  const int IdLength = H.U8(0), MapType = H.U8(1), Type = H.U8(2);
+  const int MapFirst = H.U16(3), MapLength = H.U16(5), MapBits = H.U8(7);
+  const int Width = H.U16(12), Height = H.U16(14);
+  const int Bits = H.U8(16), Descriptor = H.U8(17);
   const int Kind = Type & 7;  // 1 colour-mapped, 2 true colour, 3 grey
   const bool Rle = Type & 8;
   if ((Type & ~0xB) != 0 || Kind == 0) throw PictureError("Targa: Bildtyp nicht unterstützt");

@@ -1,14 +1,16 @@
 #pragma once
-// Bounds-checked little-endian reads over a byte span, for the metafile and
-// rare-format readers. Every read outside the span throws ShortData, which a
-// record player turns into "skip this record" and a decoder into PictureError.
+// Bounds-checked reads (little- and big-endian) over a byte span: the one
+// byte reader of every binary format we read ourselves (pictures, metafiles,
+// MIDI and RIFF sound files). Every read outside the span throws ShortData,
+// which a record player turns into "skip this record" and a decoder into its
+// own error.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <exception>
 #include <span>
 
-namespace platform::metafile {
+namespace platform {
 
 struct ShortData : std::exception {
   const char* what() const noexcept override { return "data shorter than its contents"; }
@@ -53,6 +55,12 @@ public:
     auto B = Sub(Offset, 2);
     return static_cast<std::uint16_t>((B[0] << 8) | B[1]);
   }
+  // A big-endian unsigned number of Count bytes (1 to 8).
+  std::uint64_t UBE(std::size_t Offset, int Count) const {
+    std::uint64_t Value = 0;
+    for (const std::uint8_t B : Sub(Offset, static_cast<std::size_t>(Count))) Value = (Value << 8) | B;
+    return Value;
+  }
   std::uint32_t U32BE(std::size_t Offset) const {
     auto B = Sub(Offset, 4);
     return (static_cast<std::uint32_t>(B[0]) << 24) | (static_cast<std::uint32_t>(B[1]) << 16) |
@@ -63,4 +71,4 @@ private:
   std::span<const std::uint8_t> Bytes_;
 };
 
-}  // namespace platform::metafile
+}  // namespace platform
