@@ -3,6 +3,24 @@
 #include "Platform/Sound/MediaPlayer.h"
 #include "Tools/MediaFiles.h"
 
+namespace {
+
+// A sound plays under the show: a failure of the sound device (a lost audio
+// output, a file gone or damaged since it was opened) or of the end handler
+// the poll timer calls must neither end the slide nor reach the timer. The
+// player keeps no state that such a failure could leave wrong (the device's
+// mode is asked again at the next poll), so what they raise is dropped, here
+// and nowhere else.
+template <class Action>
+void IgnoringSoundFailures(Action&& Do) noexcept {
+  try {
+    Do();
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
 TSoundPlayerTimer::TSoundPlayerTimer() {
   // The handler goes through Player, so a tick after the player is gone
   // reaches nothing.
@@ -30,10 +48,7 @@ TSoundPlayer::TSoundPlayer(platform::MediaPlayer& MediaPlayer, TSoundPlayerTimer
 TSoundPlayer::~TSoundPlayer() {
   Stop();
   if (IsOpen) {
-    try {
-      MediaDevice->Close();
-    } catch (...) {
-    }
+    IgnoringSoundFailures([&] { MediaDevice->Close(); });
   }
   if (Timer && Timer->Player == this) Timer->Player = nullptr;
 }
@@ -54,10 +69,7 @@ bool TSoundPlayer::Open(const std::string& FileName) {
 
 void TSoundPlayer::Play() {
   if (!IsOpen) return;
-  try {
-    MediaDevice->Play();
-  } catch (...) {
-  }
+  IgnoringSoundFailures([&] { MediaDevice->Play(); });
   // Polling starts even when playing failed: the device then reports no
   // playback and the end handler runs on the next tick, so whoever waits for
   // the end of the sound is not left waiting for ever.
@@ -69,36 +81,29 @@ void TSoundPlayer::Play() {
 
 void TSoundPlayer::Pause() {
   if (!IsOpen) return;
-  try {
-    MediaDevice->Pause();
-  } catch (...) {
-  }
+  IgnoringSoundFailures([&] { MediaDevice->Pause(); });
 }
 
 void TSoundPlayer::Stop() {
   if (!IsOpen) return;
-  try {
-    MediaDevice->Stop();
-  } catch (...) {
-  }
+  IgnoringSoundFailures([&] { MediaDevice->Stop(); });
 }
 
 void TSoundPlayer::Close() {
   Stop();
   if (!IsOpen) return;
-  try {
-    MediaDevice->Close();
-  } catch (...) {
-  }
+  IgnoringSoundFailures([&] { MediaDevice->Close(); });
   MediaDevice->FileName.clear();
   IsOpen = false;
 }
 
 void TSoundPlayer::Poll() {
   if (!IsOpen) return;
-  try {
+  bool StillPlaying = false;
+  IgnoringSoundFailures([&] {
     const platform::MediaMode Mode = MediaDevice->Mode();
-    if (Mode == platform::MediaMode::Playing || Mode == platform::MediaMode::Paused) return;
+    StillPlaying = Mode == platform::MediaMode::Playing || Mode == platform::MediaMode::Paused;
+    if (StillPlaying) return;
     // Runs again on every tick until the sound is closed or plays again.
     bool Loop = false;
     if (OnSoundEnd) {
@@ -107,7 +112,7 @@ void TSoundPlayer::Poll() {
       Handler(this, Loop);
     }
     if (Loop) Play();
-  } catch (...) {
-  }
+  });
+  if (StillPlaying) return;
   MediaDevice->Notify = true;
 }

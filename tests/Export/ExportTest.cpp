@@ -57,7 +57,7 @@ protected:
     return Lmo;
   }
 
-  videotest::TempFolder Dir;
+  TempFolder Dir;
 };
 
 std::string Rect(std::uint32_t Colour, int Duration) {
@@ -268,7 +268,7 @@ TEST_F(Export, BadInputEndsWithAMessageAndNoFile) {
   EXPECT_NE(Odd.Err.find("64x48"), std::string::npos);
   EXPECT_EQ(Probe(Dir / "odd.mp4").Width, 64);
   // Nothing but the finished file is left in the folder.
-  for (const auto& Entry : fs::directory_iterator(Dir.Path))
+  for (const auto& Entry : fs::directory_iterator(Dir.Path()))
     EXPECT_EQ(Entry.path().filename().string().find(".part-"), std::string::npos) << Entry.path();
 }
 
@@ -280,7 +280,7 @@ TEST_F(Export, AnInterruptedExportLeavesNoFile) {
   const int Raw = std::system(("bash -c " + Quote(Command)).c_str());
   EXPECT_NE(Raw, 0);
   EXPECT_FALSE(fs::exists(Out));
-  for (const auto& Entry : fs::directory_iterator(Dir.Path))
+  for (const auto& Entry : fs::directory_iterator(Dir.Path()))
     EXPECT_EQ(Entry.path().filename().string().find(".part-"), std::string::npos) << Entry.path();
 }
 

@@ -7,29 +7,13 @@
 #include <fstream>
 #include <sstream>
 
-#include "tests/Tools/TempFolder.h"
+#include "tests/Support/TempFolder.h"
 
 using namespace platform;
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string ReadAll(const std::string& Name) {
-  std::ifstream In(Name, std::ios::binary);
-  std::ostringstream S;
-  S << In.rdbuf();
-  return S.str();
-}
-
-// Names in Folder, so a test sees any temporary file left behind.
-std::vector<std::string> Entries(const std::string& Folder) {
-  std::vector<std::string> Names;
-  for (const auto& E : fs::directory_iterator(Folder)) Names.push_back(E.path().filename().string());
-  std::sort(Names.begin(), Names.end());
-  return Names;
-}
-
-}  // namespace
+using testsupport::Entries;
+using testsupport::ReadAll;
 
 TEST(AtomicFile, WritesReplacesOrKeepsAndLeavesNoTemporaryFile) {
   TempFolder Dir;

@@ -7,7 +7,7 @@
 #include "Platform/Canvas/SystemColors.h"
 #include "SlideObjects/BackgroundObjects.h"
 #include "tests/Player/PlayerTestSupport.h"
-#include "tests/SlideObjectsShow/StageWindow.h"
+#include "tests/Support/PlayerWindowDouble.h"
 
 namespace playertest {
 namespace {
@@ -130,7 +130,7 @@ TEST(ColorRect, FillsItsPixelRectangleOnTheStageWithItsColour) {
   };
   const TColor BtnFace = 0xFF00000F;
   for (const Case C : {Case{0x000000FF, Red}, Case{BtnFace, PixelOf(BtnFace)}}) {
-    StageWindow Stage(800, 600);
+    PlayerWindowDouble Stage(800, 600);
     TPVPColorRect Rect;
     Rect.Placement = RelRect(0, 0, 0.5, 0.5);
     Rect.RectColor = C.Color;
@@ -151,7 +151,7 @@ TEST(ColorRect, FillsItsPixelRectangleOnTheStageWithItsColour) {
 }
 
 TEST(Background, OnTheStageOnlyRepaintsTheWholeSurfaceOnce) {
-  StageWindow Stage(64, 48);
+  PlayerWindowDouble Stage(64, 48);
   Stage.Buffer().FillArea(0, 0, 64, 48, Green);
   TPVPBackground Background;
   Background.Start(&Stage);

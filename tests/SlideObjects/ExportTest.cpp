@@ -15,26 +15,15 @@
 #include "SlideObjects/PVPPicture.h"
 #include "Tools/MediaFiles.h"
 #include "tests/Slides/PresentationBytes.h"
-#include "tests/Tools/TempFolder.h"
+#include "tests/Support/TempFolder.h"
 
 using namespace testbytes;
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadAll(const std::string& Name) {
-  std::ifstream In(Name, std::ios::binary);
-  std::ostringstream S;
-  S << In.rdbuf();
-  return S.str();
-}
-
-std::vector<std::string> Entries(const std::string& Folder) {
-  std::vector<std::string> Names;
-  for (const auto& E : fs::directory_iterator(Folder)) Names.push_back(E.path().filename().string());
-  std::sort(Names.begin(), Names.end());
-  return Names;
-}
+using testsupport::ReadAll;
+using testsupport::Entries;
 
 // A slide object that plays the given media and needs the given program
 // data files.

@@ -11,8 +11,8 @@
 #include "Tools/MediaFiles.h"
 #include "Transitions/TransitionPlugin.h"
 #include "tests/Pictures/Encoders.h"
-#include "tests/SlideObjectsShow/StageWindow.h"
-#include "tests/Tools/TempFolder.h"
+#include "tests/Support/PlayerWindowDouble.h"
+#include "tests/Support/TempFolder.h"
 
 namespace {
 
@@ -114,7 +114,7 @@ protected:
   platform::VirtualClock Clock;
   platform::ScopedClock UseClock{Clock};
   TempFolder Folder;
-  StageWindow Stage{200, 100};
+  PlayerWindowDouble Stage{200, 100};
   TransitionLog Record;
   std::string SavedFolder = PresentationFolder;
 };

@@ -11,7 +11,7 @@
 #include "SlideObjects/PVPPicture.h"
 #include "SlideObjects/PVPText.h"
 #include "TextAnimations/TextAnimationPlugin.h"
-#include "tests/SlideObjectsShow/StageWindow.h"
+#include "tests/Support/PlayerWindowDouble.h"
 
 namespace {
 
@@ -97,7 +97,7 @@ class TextStyles : public ::testing::TestWithParam<StyleCase> {};
 
 TEST_P(TextStyles, DrawnAsTheCopiesItIsMadeOf) {
   const StyleCase& C = GetParam();
-  StageWindow Stage(C.Width, C.Height);
+  PlayerWindowDouble Stage(C.Width, C.Height);
   Stage.Buffer().FillArea(0, 0, C.Width, C.Height, Grey);
   TPVPText T;
   T.Text = C.Text;
@@ -212,7 +212,7 @@ TEST(TextObject, ScaledFontRoundsHalvesToEven) {
 }
 
 TEST(TextObject, APayloadWithoutFontDrawsInTheDefaultFontAndKeepsNone) {
-  StageWindow WithFont(800, 600), WithoutFont(800, 600);
+  PlayerWindowDouble WithFont(800, 600), WithoutFont(800, 600);
   TPVPText A, B;
   A.Text = B.Text = "Ohne Schrift";
   B.Font.reset();
@@ -228,7 +228,7 @@ TEST(TextObject, APayloadWithoutFontDrawsInTheDefaultFontAndKeepsNone) {
 }
 
 TEST(TextObject, AnAnimationDrawsTheTextAndDecidesWhenItIsDone) {
-  StageWindow Stage(800, 600);
+  PlayerWindowDouble Stage(800, 600);
   TPVPText T;
   T.Text = "Tipp";
   T.AnimationClass = TTestAnimation::StaticClass();
@@ -272,7 +272,7 @@ TEST(TextObject, AnAnimationDrawsTheTextAndDecidesWhenItIsDone) {
 }
 
 TEST(TextObject, AClassThatIsNoTextAnimationShowsTheTextAtOnce) {
-  StageWindow Stage(800, 600);
+  PlayerWindowDouble Stage(800, 600);
   TPVPText T;
   T.Text = "Sofort";
   T.AnimationClass = TPVPPicture::StaticClass();

@@ -4,7 +4,7 @@
 
 #include "Platform/Core/Clock.h"
 #include "Slides/Slide.h"
-#include "tests/Slides/RecordingPlayerWindow.h"
+#include "tests/Support/PlayerWindowDouble.h"
 #include "tests/Slides/TestSlideObject.h"
 
 namespace {
@@ -13,6 +13,8 @@ using Journal = std::vector<std::string>;
 
 class SlideStep : public ::testing::Test {
 protected:
+  SlideStep() { Slide.SetWindow(&Window); }
+
   // StepsToFinish per object: 1 = done in its first step, -1 = never done.
   void AddObjects(std::initializer_list<int> Steps) {
     for (int S : Steps) {
@@ -27,7 +29,7 @@ protected:
 
   platform::VirtualClock Clock{1000};
   platform::ScopedClock UseClock{Clock};
-  RecordingPlayerWindow Window;
+  PlayerWindowDouble Window;
   Journal Log;  // outlives the slide, whose objects write to it when destroyed
   TSlide Slide;
 };

@@ -4,7 +4,7 @@
 
 #include "Platform/Core/Clock.h"
 #include "Slides/Slides.h"
-#include "tests/Slides/RecordingPlayerWindow.h"
+#include "tests/Support/PlayerWindowDouble.h"
 #include "tests/Slides/TestSlideObject.h"
 
 namespace {
@@ -62,7 +62,7 @@ TEST(Slides, ThreeSlidesWrapBothWays) {
 TEST(Slides, InputAndStopReachTheCurrentObjectOfTheCurrentSlide) {
   platform::VirtualClock Clock;
   platform::ScopedClock UseClock(Clock);
-  RecordingPlayerWindow Window;
+  PlayerWindowDouble Window;
   std::vector<std::string> Log;
   TSlides P;
   AddSlides(P, 2);
@@ -70,6 +70,7 @@ TEST(Slides, InputAndStopReachTheCurrentObjectOfTheCurrentSlide) {
   Obj->Journal = &Log;
   Obj->StepsToFinish = -1;
   P.Slides[1]->Objects.AddObject(std::move(Obj));
+  P.SetWindow(&Window);
   P.CurrentIndex = 0;
   P.NextSlide();
   P.CurrentSlide()->Step();

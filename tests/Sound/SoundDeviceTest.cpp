@@ -11,7 +11,6 @@
 #include "tests/Sound/SoundStage.h"
 
 using platform::MediaMode;
-using soundtest::TempFolder;
 using soundtest::WriteWav;
 
 namespace {
@@ -56,9 +55,9 @@ protected:
 }  // namespace
 
 TEST_F(VirtualDeviceTest, PlaysForTheDecodedLengthOnTheClock) {
-  WriteWav(Folder.File("two.wav"), 2000);
+  WriteWav(Folder / "two.wav", 2000);
   platform::MediaPlayer Media(platform::CreateVirtualSoundDevice());
-  Media.FileName = Folder.File("two.wav");
+  Media.FileName = Folder / "two.wav";
   Media.Open();
   EXPECT_EQ(Media.Device().LengthMs(), 2000);
   EXPECT_EQ(Media.Mode(), MediaMode::Stopped);
@@ -97,10 +96,10 @@ TEST_F(VirtualDeviceTest, PlaysForTheDecodedLengthOnTheClock) {
 }
 
 TEST_F(VirtualDeviceTest, WithoutAutoRewindAnEndedSoundStaysEnded) {
-  WriteWav(Folder.File("short.wav"), 100);
+  WriteWav(Folder / "short.wav", 100);
   platform::MediaPlayer Media(platform::CreateVirtualSoundDevice());
   Media.AutoRewind = false;
-  Media.FileName = Folder.File("short.wav");
+  Media.FileName = Folder / "short.wav";
   Media.Open();
   Media.Play();
   Clock.Advance(200);
@@ -115,21 +114,21 @@ TEST_F(VirtualDeviceTest, KnowsTheLengthOfTheDemoSoundAndOfMidi) {
 
   // Two quarters at the default tempo: one second. MIDI decoders name no
   // length of their own, so the file is decoded completely.
-  WriteBytes(Folder.File("note.mid"), MidiBytes(96));
-  Device->Open(Folder.File("note.mid"));
+  WriteBytes(Folder / "note.mid", MidiBytes(96));
+  Device->Open(Folder / "note.mid");
   EXPECT_NEAR(static_cast<double>(Device->LengthMs()), 1000.0, 150.0);
-  WriteBytes(Folder.File("note.rmi"), RiffMidi(MidiBytes(96)));
-  Device->Open(Folder.File("note.rmi"));
+  WriteBytes(Folder / "note.rmi", RiffMidi(MidiBytes(96)));
+  Device->Open(Folder / "note.rmi");
   EXPECT_NEAR(static_cast<double>(Device->LengthMs()), 1000.0, 150.0);
 }
 
 TEST_F(VirtualDeviceTest, FilesThatCannotBeDecodedFailToOpen) {
-  WriteBytes(Folder.File("noise.wav"), {'R', 'I', 'F', 'F', 1, 2, 3});
-  WriteBytes(Folder.File("text.mp3"), std::vector<std::uint8_t>(64, 'x'));
-  WriteBytes(Folder.File("empty.ogg"), {});
+  WriteBytes(Folder / "noise.wav", {'R', 'I', 'F', 'F', 1, 2, 3});
+  WriteBytes(Folder / "text.mp3", std::vector<std::uint8_t>(64, 'x'));
+  WriteBytes(Folder / "empty.ogg", {});
   for (const char* Name : {"noise.wav", "text.mp3", "empty.ogg", "missing.wav"}) {
     auto Device = platform::CreateVirtualSoundDevice();
-    EXPECT_THROW(Device->Open(Folder.File(Name)), platform::MediaError) << Name;
+    EXPECT_THROW(Device->Open(Folder / Name), platform::MediaError) << Name;
     EXPECT_EQ(Device->Mode(), MediaMode::NotReady) << Name;
   }
 }
@@ -137,7 +136,7 @@ TEST_F(VirtualDeviceTest, FilesThatCannotBeDecodedFailToOpen) {
 // A WAV cut short: its header declares 2000 ms, 500 ms of data follow. It
 // plays for what is there, as on the real mixer.
 TEST_F(VirtualDeviceTest, AWavCutShortLastsAsLongAsItsData) {
-  const std::string Path = Folder.File("cut.wav");
+  const std::string Path = Folder / "cut.wav";
   WriteWav(Path, 2000);
   std::filesystem::resize_file(Path, 44 + 8000 * 2 / 2);
   auto Device = platform::CreateVirtualSoundDevice();
@@ -149,48 +148,48 @@ TEST_F(VirtualDeviceTest, AWavCutShortLastsAsLongAsItsData) {
 }
 
 TEST_F(VirtualDeviceTest, ALostOutputEndsTheSoundAndTheNextOpenTriesAgain) {
-  WriteWav(Folder.File("two.wav"), 2000);
+  WriteWav(Folder / "two.wav", 2000);
   auto Device = platform::CreateVirtualSoundDevice();
-  Device->Open(Folder.File("two.wav"));
+  Device->Open(Folder / "two.wav");
   Device->Play();
   Clock.Advance(300);
   platform::SetVirtualAudioAvailable(false);
   EXPECT_EQ(Device->Mode(), MediaMode::Stopped);
   EXPECT_THROW(Device->Play(), platform::MediaError);
-  EXPECT_THROW(Device->Open(Folder.File("two.wav")), platform::MediaError);
+  EXPECT_THROW(Device->Open(Folder / "two.wav"), platform::MediaError);
   platform::SetVirtualAudioAvailable(true);
-  Device->Open(Folder.File("two.wav"));
+  Device->Open(Folder / "two.wav");
   Device->Play();
   EXPECT_EQ(Device->Mode(), MediaMode::Playing);
 }
 
 TEST(MutedOutputTest, NoDeviceOpensItsFileWhileMutedAndDecodingStillWorks) {
   TempFolder Folder;
-  WriteWav(Folder.File("two.wav"), 2000);
+  WriteWav(Folder / "two.wav", 2000);
   platform::SetAudioOutputMuted(true);
   struct Unmute {
     ~Unmute() { platform::SetAudioOutputMuted(false); }
   } Unmuting;
-  EXPECT_THROW(platform::CreateMixerSoundDevice()->Open(Folder.File("two.wav")), platform::MediaError);
+  EXPECT_THROW(platform::CreateMixerSoundDevice()->Open(Folder / "two.wav"), platform::MediaError);
   {
     platform::VirtualClock Clock{0};
     platform::ScopedClock Use(Clock);
-    EXPECT_THROW(platform::CreateVirtualSoundDevice()->Open(Folder.File("two.wav")), platform::MediaError);
+    EXPECT_THROW(platform::CreateVirtualSoundDevice()->Open(Folder / "two.wav"), platform::MediaError);
   }
   platform::SetAudioOutputMuted(false);
   platform::VirtualClock Clock{0};
   platform::ScopedClock Use(Clock);
   auto Device = platform::CreateVirtualSoundDevice();
-  Device->Open(Folder.File("two.wav"));
+  Device->Open(Folder / "two.wav");
   EXPECT_EQ(Device->LengthMs(), 2000);
 }
 
 TEST(MixerDeviceTest, PlaysPausesAndStopsOnTheDummyOutput) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   TempFolder Folder;
-  WriteWav(Folder.File("long.wav"), 60000);
+  WriteWav(Folder / "long.wav", 60000);
   platform::MediaPlayer Media(platform::CreateMixerSoundDevice());
-  Media.FileName = Folder.File("long.wav");
+  Media.FileName = Folder / "long.wav";
   Media.Open();
   EXPECT_EQ(Media.Mode(), MediaMode::Stopped);
   EXPECT_EQ(Media.Device().LengthMs(), 60000);
@@ -209,11 +208,11 @@ TEST(MixerDeviceTest, PlaysPausesAndStopsOnTheDummyOutput) {
   EXPECT_EQ(Media.Mode(), MediaMode::NotReady);
 
   // MIDI plays with the sound font found at run time; garbage does not open.
-  WriteBytes(Folder.File("note.mid"), MidiBytes(96));
-  Media.FileName = Folder.File("note.mid");
+  WriteBytes(Folder / "note.mid", MidiBytes(96));
+  Media.FileName = Folder / "note.mid";
   EXPECT_NO_THROW(Media.Open());
-  WriteBytes(Folder.File("noise.flac"), std::vector<std::uint8_t>(100, 7));
-  Media.FileName = Folder.File("noise.flac");
+  WriteBytes(Folder / "noise.flac", std::vector<std::uint8_t>(100, 7));
+  Media.FileName = Folder / "noise.flac";
   EXPECT_THROW(Media.Open(), platform::MediaError);
   EXPECT_EQ(Media.Mode(), MediaMode::NotReady);
 }
@@ -227,9 +226,9 @@ TEST(MixerDeviceTest, PlaysPausesAndStopsOnTheDummyOutput) {
 TEST(MixerDeviceTest, ALostOutputEndsTheSound) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   TempFolder Folder;
-  WriteWav(Folder.File("long.wav"), 60000);
+  WriteWav(Folder / "long.wav", 60000);
   platform::MediaPlayer Media(platform::CreateMixerSoundDevice());
-  Media.FileName = Folder.File("long.wav");
+  Media.FileName = Folder / "long.wav";
   Media.Open();
   Media.Play();
   ASSERT_EQ(Media.Mode(), MediaMode::Playing);
@@ -250,19 +249,19 @@ TEST(MixerDeviceTest, WithoutAnOutputTheSoundsAreSilentAndTheOutputIsSoughtOnceA
   platform::VirtualClock Clock{5000};
   platform::ScopedClock Use{Clock};
   TempFolder Folder;
-  WriteWav(Folder.File("a.wav"), 100);
+  WriteWav(Folder / "a.wav", 100);
   auto Device = platform::CreateMixerSoundDevice();
   ::testing::internal::CaptureStderr();
   const int Before = platform::mixer::OutputAttempts();
-  EXPECT_THROW(Device->Open(Folder.File("a.wav")), platform::MediaError);
+  EXPECT_THROW(Device->Open(Folder / "a.wav"), platform::MediaError);
   EXPECT_EQ(platform::mixer::OutputAttempts(), Before + 1);
   for (int I = 0; I < 5; ++I) {
     Clock.Advance(150);
-    EXPECT_THROW(Device->Open(Folder.File("a.wav")), platform::MediaError);
+    EXPECT_THROW(Device->Open(Folder / "a.wav"), platform::MediaError);
   }
   EXPECT_EQ(platform::mixer::OutputAttempts(), Before + 1);
   Clock.Advance(300);
-  EXPECT_THROW(Device->Open(Folder.File("a.wav")), platform::MediaError);
+  EXPECT_THROW(Device->Open(Folder / "a.wav"), platform::MediaError);
   EXPECT_EQ(platform::mixer::OutputAttempts(), Before + 2);
   const std::string Err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(Err.find("ALSA"), std::string::npos) << Err;

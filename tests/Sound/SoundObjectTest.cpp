@@ -11,15 +11,14 @@
 
 using platform::MediaMode;
 using soundtest::SoundStage;
-using soundtest::TempFolder;
 
 namespace {
 
 class SoundObjectTest : public ::testing::Test {
 protected:
   SoundObjectTest() {
-    soundtest::WriteWav(Folder.File("two.wav"), 2000);
-    Sound.FileName = Folder.File("two.wav");
+    soundtest::WriteWav(Folder / "two.wav", 2000);
+    Sound.FileName = Folder / "two.wav";
   }
   ~SoundObjectTest() override { platform::SetVirtualAudioAvailable(true); }
 
@@ -52,7 +51,7 @@ TEST_F(SoundObjectTest, FinishesByTheLongerOfSoundAndDuration) {
   };
   for (const Case& C : Cases) {
     TPIPSound Object;
-    Object.FileName = Folder.File(C.File);
+    Object.FileName = Folder / C.File;
     Object.Duration = C.Duration;
     const std::uint32_t Since = StartSound(Object);
     const std::int64_t Took = Stage.RunUntilFinished(Object, Since);
@@ -65,7 +64,7 @@ TEST_F(SoundObjectTest, FinishesByTheLongerOfSoundAndDuration) {
 }
 
 TEST_F(SoundObjectTest, MissingFileFailsAtStart) {
-  Sound.FileName = Folder.File("gone.wav");
+  Sound.FileName = Folder / "gone.wav";
   Sound.Start(&Stage);
   EXPECT_EQ(Sound.PlayState, 2);
   EXPECT_EQ(Sound.State, 2);
@@ -153,7 +152,7 @@ TEST_F(SoundObjectTest, AFailingPlayStillEndsTheSoundAtTheNextPoll) {
 
 TEST_F(SoundObjectTest, EndHandlerRunsOnEveryPollUntilClose) {
   int Calls = 0;
-  ASSERT_TRUE(Stage.Player.Open(Folder.File("two.wav")));
+  ASSERT_TRUE(Stage.Player.Open(Folder / "two.wav"));
   Stage.Player.OnSoundEnd = [&](TSoundPlayer*, bool&) { ++Calls; };
   Stage.Player.Play();
   for (int I = 0; I < 19; ++I) Stage.Advance(100);
@@ -168,7 +167,7 @@ TEST_F(SoundObjectTest, EndHandlerRunsOnEveryPollUntilClose) {
 
 TEST_F(SoundObjectTest, LoopPlaysAgainAndHandlerErrorsAreSwallowed) {
   int Calls = 0;
-  ASSERT_TRUE(Stage.Player.Open(Folder.File("two.wav")));
+  ASSERT_TRUE(Stage.Player.Open(Folder / "two.wav"));
   Stage.Player.OnSoundEnd = [&](TSoundPlayer*, bool& Loop) {
     ++Calls;
     Loop = Calls == 1;
@@ -185,14 +184,14 @@ TEST_F(SoundObjectTest, LoopPlaysAgainAndHandlerErrorsAreSwallowed) {
 }
 
 TEST_F(SoundObjectTest, OpenRefusesMissingNamesAndClosesThePreviousSound) {
-  ASSERT_TRUE(Stage.Player.Open(Folder.File("two.wav")));
+  ASSERT_TRUE(Stage.Player.Open(Folder / "two.wav"));
   EXPECT_FALSE(Stage.Player.Open(""));
   EXPECT_FALSE(Stage.Player.IsOpen);
-  EXPECT_FALSE(Stage.Player.Open(Folder.Path));  // a folder
+  EXPECT_FALSE(Stage.Player.Open(Folder.Path()));  // a folder
   EXPECT_EQ(Stage.Device->Opens, 1);
-  soundtest::WriteWav(Folder.File("bad.wav"), 0);
-  std::ofstream(Folder.File("bad.wav"), std::ios::binary) << "not a sound";
-  EXPECT_FALSE(Stage.Player.Open(Folder.File("bad.wav")));
+  soundtest::WriteWav(Folder / "bad.wav", 0);
+  std::ofstream(Folder / "bad.wav", std::ios::binary) << "not a sound";
+  EXPECT_FALSE(Stage.Player.Open(Folder / "bad.wav"));
   EXPECT_TRUE(Stage.Media.FileName.empty());
 }
 
@@ -200,7 +199,7 @@ TEST(SoundPlayerLifeTest, NoPollReachesADestroyedPlayerAndAGoneTimerIsForgotten)
   platform::VirtualClock Clock;
   platform::ScopedClock Use{Clock};
   TempFolder Folder;
-  soundtest::WriteWav(Folder.File("one.wav"), 1000);
+  soundtest::WriteWav(Folder / "one.wav", 1000);
   platform::MediaPlayer Media(platform::CreateVirtualSoundDevice());
   {
     TSoundPlayerTimer Timer;
@@ -210,7 +209,7 @@ TEST(SoundPlayerLifeTest, NoPollReachesADestroyedPlayerAndAGoneTimerIsForgotten)
       EXPECT_FALSE(Timer.Enabled());
       EXPECT_FALSE(Media.AutoOpen);
       EXPECT_TRUE(Media.AutoRewind && Media.Notify && !Media.Shareable);
-      ASSERT_TRUE(Player.Open(Folder.File("one.wav")));
+      ASSERT_TRUE(Player.Open(Folder / "one.wav"));
       Player.Play();
       EXPECT_TRUE(Timer.Enabled());
       EXPECT_EQ(Timer.Interval(), TSoundPlayer::PollInterval);
@@ -224,7 +223,7 @@ TEST(SoundPlayerLifeTest, NoPollReachesADestroyedPlayerAndAGoneTimerIsForgotten)
   TSoundPlayer Player(Media, *Timer);
   Timer.reset();
   EXPECT_EQ(Player.Timer, nullptr);
-  ASSERT_TRUE(Player.Open(Folder.File("one.wav")));
+  ASSERT_TRUE(Player.Open(Folder / "one.wav"));
   Player.Play();  // plays without a timer to poll it
   EXPECT_EQ(Media.Mode(), MediaMode::Playing);
 }

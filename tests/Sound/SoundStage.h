@@ -1,7 +1,7 @@
 #pragma once
-// A player window on the virtual clock with a real sound player over the
-// virtual sound device (whose calls are counted), a real back buffer, and
-// the slide's tick loop: 10 ms slide steps with the poll timer fired when due.
+// The tests' player window on the virtual clock with a real sound player over
+// the virtual sound device (whose calls are counted), and the slide's tick
+// loop: 10 ms slide steps with the poll timer fired when due.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -19,6 +19,8 @@
 #include "SlideObjects/DavazozavPlugin.h"
 #include "SlideObjects/PlayerWindow.h"
 #include "SlideObjects/SoundPlayer.h"
+#include "tests/Support/PlayerWindowDouble.h"
+#include "tests/Support/TempFolder.h"
 
 namespace soundtest {
 
@@ -58,38 +60,13 @@ public:
   std::string LastOpened;
 };
 
-class SoundStage final : public PlayerWindow, public PlayerSurface {
+// The tests' player window with a real sound player over the counting
+// virtual device.
+class SoundStage final : public PlayerWindowDouble {
 public:
   explicit SoundStage(platform::VirtualClock& AClock, std::int32_t Width = 200, std::int32_t Height = 150)
-      : Clock(AClock), Media(MakeDevice()), Player(Media, Timer) {
-    Buffer_.Resize(Width, Height);
-  }
-
-  void InvalidateAll() override { Calls.push_back("InvalidateAll"); }
-  void InvalidateArea(const TRect&) override { Calls.push_back("InvalidateArea"); }
-  void FlushSurface() override { Calls.push_back("FlushSurface"); }
-  PlayerSurface& PaintBox() override { return *this; }
-  TSoundPlayer& SoundPlayer() override { return Player; }
-  TMoviePanel& VideoPlayer() override { throw std::logic_error("no video panel on this stage"); }
-
-  TRect GetClientRect() override { return Buffer_.FullRect(); }
-  std::int32_t ClientWidth() override { return Buffer_.Width(); }
-  std::int32_t ClientHeight() override { return Buffer_.Height(); }
-  TBitmap32& Buffer() override { return Buffer_; }
-  platform::Canvas* BufferCanvas() override {
-    Canvas_ = CanvasOnBitmap(Buffer_);
-    return Canvas_.get();
-  }
-  void InvalidateRect(const TRect& Area) override {
-    Calls.push_back("InvalidateRect");
-    Invalidated.push_back(Area);
-  }
-  platform::PaintDevice& WindowCanvas() override { return Buffer_; }
-
-  std::size_t Count(const std::string& Call) const {
-    std::size_t N = 0;
-    for (const auto& C : Calls) N += C == Call;
-    return N;
+      : PlayerWindowDouble(Width, Height), Clock(AClock), Media(MakeDevice()), Player(Media, Timer) {
+    Sound = &Player;
   }
 
   // The clock moves by Milliseconds; the poll timer fires when it is due.
@@ -122,8 +99,6 @@ public:
   TSoundPlayerTimer Timer;
   platform::MediaPlayer Media;
   TSoundPlayer Player;
-  std::vector<std::string> Calls;
-  std::vector<TRect> Invalidated;
 
 private:
   std::unique_ptr<platform::SoundDevice> MakeDevice() {
@@ -131,8 +106,6 @@ private:
     Device = D.get();
     return D;
   }
-  TBitmap32 Buffer_;
-  std::unique_ptr<platform::Canvas> Canvas_;
 };
 
 // Writes a silent 16-bit mono PCM WAV of Milliseconds at 8000 Hz.
@@ -161,21 +134,5 @@ inline void WriteWav(const std::string& Path, std::uint32_t Milliseconds) {
   U32(DataBytes);
   for (std::uint32_t I = 0; I < DataBytes; ++I) Out.put(0);
 }
-
-// A folder of its own under the system's temporary folder, removed at the end.
-class TempFolder {
-public:
-  TempFolder() {
-    char Pattern[] = "/tmp/lmo-sound-XXXXXX";
-    if (!mkdtemp(Pattern)) throw std::runtime_error("mkdtemp");
-    Path = Pattern;
-  }
-  ~TempFolder() {
-    std::error_code Error;
-    std::filesystem::remove_all(Path, Error);
-  }
-  std::string File(const std::string& Name) const { return Path + "/" + Name; }
-  std::string Path;
-};
 
 }  // namespace soundtest

@@ -16,18 +16,13 @@
 #include <vector>
 
 #include "Platform/Core/Hooks.h"
-#include "TempFolder.h"
+#include "tests/Support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadAll(const std::string& Name) {
-  std::ifstream In(Name, std::ios::binary);
-  std::ostringstream S;
-  S << In.rdbuf();
-  return S.str();
-}
+using testsupport::ReadAll;
 
 void SetTime(const std::string& Name, time_t Seconds, long Nanoseconds) {
   const struct timespec Times[2] = {{Seconds, Nanoseconds}, {Seconds, Nanoseconds}};

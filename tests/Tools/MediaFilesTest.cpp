@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "TempFolder.h"
+#include "tests/Support/TempFolder.h"
 
 namespace {
 

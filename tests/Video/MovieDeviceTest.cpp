@@ -25,7 +25,6 @@ using videotest::Clip;
 using videotest::ColourDistance;
 using videotest::FrameColour;
 using videotest::MakeClip;
-using videotest::TempFolder;
 
 namespace {
 
@@ -276,8 +275,8 @@ TEST(VirtualMovie, FilesThatCannotBePlayedAreRefusedAtOnce) {
     ScopedClock Use(Clock);
     auto Device = CreateVirtualMovieDevice();
     const auto Before = std::chrono::steady_clock::now();
-    EXPECT_THROW(Device->Open(Name.empty() ? Dir.Path : Dir / Name, 80, 60), MediaError) << Name;
+    EXPECT_THROW(Device->Open(Name.empty() ? Dir.Path() : Dir / Name, 80, 60), MediaError) << Name;
     EXPECT_LT(std::chrono::steady_clock::now() - Before, std::chrono::seconds(2)) << Name;
-    EXPECT_THROW(ProbeMovie(Name.empty() ? Dir.Path : Dir / Name), MediaError) << Name;
+    EXPECT_THROW(ProbeMovie(Name.empty() ? Dir.Path() : Dir / Name), MediaError) << Name;
   }
 }

@@ -18,7 +18,6 @@ using videotest::Clip;
 using videotest::ColourDistance;
 using videotest::FrameColour;
 using videotest::MakeClip;
-using videotest::TempFolder;
 
 namespace {
 TColor32 CentreOf(const MovieFrame& F) { return F.Bits[(F.Height / 2) * F.Stride + F.Width / 4] | 0xFF000000u; }

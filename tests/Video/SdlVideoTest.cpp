@@ -19,7 +19,7 @@ TEST(SdlVideo, AVideoPlaysOnTheScreenAndTheShowMovesOnWhenItEnds) {
   ::setenv("SDL_VIDEODRIVER", "dummy", 0);
   ::setenv("SDL_AUDIODRIVER", "dummy", 1);
   if (!platform::SdlBackend::VideoAvailable()) GTEST_SKIP() << "SDL video cannot start";
-  videotest::TempFolder Dir;
+  TempFolder Dir;
   videotest::Clip C;  // 2 s
   videotest::MakeClip(Dir / "clip.mp4", C);
 

@@ -43,7 +43,7 @@ protected:
     videotest::Clip C;  // 2 s at 25 fps with sound
     videotest::MakeClip(Dir / "clip.mp4", C);
   }
-  videotest::TempFolder Dir;
+  TempFolder Dir;
 };
 
 }  // namespace

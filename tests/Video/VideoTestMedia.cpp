@@ -60,20 +60,6 @@ void MakeClip(const std::string& Path, const Clip& Options) {
   Writer.Finish();
 }
 
-TempFolder::TempFolder() {
-  static std::atomic<int> Counter{0};
-  Path = (std::filesystem::temp_directory_path() /
-          ("lmo-video-" + std::to_string(::getpid()) + "-" + std::to_string(Counter++)))
-             .string();
-  std::filesystem::remove_all(Path);
-  std::filesystem::create_directories(Path);
-}
-
-TempFolder::~TempFolder() {
-  std::error_code Ignored;
-  std::filesystem::remove_all(Path, Ignored);
-}
-
 int ColourDistance(TColor32 A, TColor32 B) {
   int D = 0;
   for (int Shift : {0, 8, 16})

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Platform/Core/Types.h"
+#include "tests/Support/TempFolder.h"
 
 namespace videotest {
 
@@ -26,16 +27,6 @@ struct Clip {
 TColor32 FrameColour(int Index);
 // Writes the clip to Path (the container follows the extension).
 void MakeClip(const std::string& Path, const Clip& Options);
-// A fresh empty folder for a test's files, removed with the object.
-class TempFolder {
-public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  std::string operator/(const std::string& Name) const { return Path + "/" + Name; }
-  std::string Path;
-};
 // Channel-wise distance of two pixels (largest of R, G, B).
 int ColourDistance(TColor32 A, TColor32 B);
 

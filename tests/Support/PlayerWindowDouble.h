@@ -1,7 +1,8 @@
 #pragma once
-// A player window with a real back buffer and a window canvas that counts
-// the frames drawn onto it; everything else slide objects ask of the window
-// is recorded.
+// The tests' player window: a real back buffer of the given size, a window
+// canvas that notes every area drawn onto it, and a record of everything
+// else slides and objects ask of the window. It has a sound player only when
+// one is given (Sound), and never a video panel.
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -22,9 +23,9 @@ public:
   std::vector<TRect> Areas;
 };
 
-class StageWindow final : public PlayerWindow, public PlayerSurface {
+class PlayerWindowDouble : public PlayerWindow, public PlayerSurface {
 public:
-  StageWindow(std::int32_t Width, std::int32_t Height) {
+  explicit PlayerWindowDouble(std::int32_t Width = 800, std::int32_t Height = 600) {
     Buffer_.Resize(Width, Height);
     Window_.Resize(Width, Height);
     Window_.Areas.clear();
@@ -37,7 +38,10 @@ public:
   void InvalidateArea(const TRect&) override { Calls.push_back("InvalidateArea"); }
   void FlushSurface() override { Calls.push_back("FlushSurface"); }
   PlayerSurface& PaintBox() override { return *this; }
-  TSoundPlayer& SoundPlayer() override { throw std::logic_error("no sound player on this stage"); }
+  TSoundPlayer& SoundPlayer() override {
+    if (!Sound) throw std::logic_error("no sound player on this stage");
+    return *Sound;
+  }
   TMoviePanel& VideoPlayer() override { throw std::logic_error("no video panel on this stage"); }
 
   TRect GetClientRect() override { return Buffer_.FullRect(); }
@@ -48,7 +52,10 @@ public:
     Canvas_ = CanvasOnBitmap(Buffer_);
     return Canvas_.get();
   }
-  void InvalidateRect(const TRect&) override { Calls.push_back("InvalidateRect"); }
+  void InvalidateRect(const TRect& Area) override {
+    Calls.push_back("InvalidateRect");
+    Invalidated.push_back(Area);
+  }
   platform::PaintDevice& WindowCanvas() override { return Window_; }
 
   std::size_t Count(const std::string& Call) const {
@@ -61,7 +68,9 @@ public:
 
   RecordingWindowCanvas& Window() { return Window_; }
   std::vector<std::string> Calls;
-  bool FailInvalidate = false;  // InvalidateAll raises
+  std::vector<TRect> Invalidated;  // the areas of InvalidateRect, in order
+  bool FailInvalidate = false;     // InvalidateAll raises
+  TSoundPlayer* Sound = nullptr;   // the sound player objects reach; not owned
 
 private:
   TBitmap32 Buffer_;
