@@ -1,7 +1,6 @@
 #include "SlideObjects/BackgroundObjects.h"
 
 #include "CKS/CKSStream.h"
-#include "SlideObjects/PlayerWindow.h"
 #include "SlideObjects/SlideObjectSupport.h"
 
 TPVPBackground::~TPVPBackground() { Finish(); }
@@ -24,15 +23,6 @@ void TPVPBackground::LoadFromStream(TCKSStream& Stream) {
   TDavazozavVisiblePlugin::LoadFromStream(Stream);
   FillMode = Stream.ReadByte();
   BackgroundColor = AsWinTypes(Stream).ReadColor();
-}
-
-void TPVPBackground::Step() {
-  // Draws nothing: it only has the whole stage repainted before the slide's
-  // first object is stepped.
-  if (!PlayerForm || State == 2) return;
-  PlayerForm->InvalidateAll();
-  PlayerForm->FlushSurface();
-  State = 2;
 }
 
 TPVPColorRect::~TPVPColorRect() { Finish(); }

@@ -3,6 +3,15 @@
 #include "SlideObjects/BackgroundObjects.h"
 #include "SlideObjects/PlayerWindow.h"
 
+void TPVPBackground::Step() {
+  // Draws nothing: it only has the whole stage repainted before the slide's
+  // first object is stepped.
+  if (!PlayerForm || State == 2) return;
+  PlayerForm->InvalidateAll();
+  PlayerForm->FlushSurface();
+  State = 2;
+}
+
 void TPVPBackground::PrepareCache(const TRect&, const TRect&, bool) {}
 
 void TPVPBackground::Draw(platform::Canvas& Canvas, const TRect& StageRect) {

@@ -49,12 +49,6 @@ void TPVPVideo::SetFileName(const std::string& Value) {
   DoChange(true);
 }
 
-void TPVPVideo::Paint(platform::Canvas& Canvas, const TRect& ObjectRect, const TRect& StageRect) {
-  (void)Canvas;
-  (void)ObjectRect;
-  (void)StageRect;
-}
-
 void TPVPVideo::ReleaseResources() {
   TDavazozavVisiblePlugin::ReleaseResources();
   FreePreview();

@@ -7,6 +7,12 @@
 #include "SlideObjects/PlayerWindow.h"
 #include "Tools/MediaFiles.h"
 
+void TPVPVideo::Paint(platform::Canvas& Canvas, const TRect& ObjectRect, const TRect& StageRect) {
+  (void)Canvas;
+  (void)ObjectRect;
+  (void)StageRect;
+}
+
 void TPVPVideo::Start(PlayerWindow* Form) {
   TDavazozavVisiblePlugin::Start(Form);
   StartPending = true;
