@@ -15,6 +15,7 @@
 #include "Platform/Core/Clock.h"
 #include "Platform/Core/FileAccess.h"
 #include "Platform/Pictures/Picture.h"
+#include "SlideObjects/PVPPicture.h"
 #include "Slides/Slides.h"
 #include "Tools/MediaFiles.h"
 
@@ -361,6 +362,42 @@ void TKivoSlideShowPlayerForm::SlideTimerTimer() {
   }
   if (Paused) return;
   if (!StepSlide(*Slide)) SlideTimer.Tag = 0;
+  PlanDecodeAhead();
+}
+
+void TKivoSlideShowPlayerForm::PlanDecodeAhead() {
+  if (!Settings.DecodeAhead || !Slides || Slides->Count() <= 0) return;
+  TSlide* Slide = Slides->CurrentSlide();
+  const bool Running = SlideTimer.Tag == 1 && Slide;
+  const TRect Stage = PaintBox_.GetClientRect();
+  std::vector<std::int64_t> Position{Slides->CurrentIndex, Slide ? Slide->CurrentIndex : -1,
+                                     Slide && Slide->PendingBackground, Running, Stage.Width(), Stage.Height()};
+  if (Position == PlannedAt_) return;
+  PlannedAt_ = std::move(Position);
+
+  std::vector<platform::WorkAhead::Job> Jobs;
+  auto Consider = [&](const TSlide& From, std::int32_t First) {
+    for (std::int32_t Index = std::max(First, 0);
+         Index < From.Objects.Count() && Jobs.size() < platform::DecodeAheadLimits.MaxItems; ++Index) {
+      if (const auto* Picture = dynamic_cast<const TPVPPicture*>(From.Objects.Objects(Index)))
+        if (auto Job = Picture->AheadJob(Stage)) Jobs.push_back(std::move(*Job));
+    }
+  };
+  // The objects still to come on this slide (the current one is stepped
+  // already, unless the background is still pending before it).
+  if (Running) Consider(*Slide, Slide->PendingBackground ? Slide->CurrentIndex : Slide->CurrentIndex + 1);
+  // Then the slide the show moves to next, unless the show ends there.
+  const std::int32_t Last = Slides->Count() - 1;
+  if (!(Settings.Once && Slides->CurrentIndex >= Last)) {
+    const std::int32_t Next = Slides->CurrentIndex >= Last ? 0 : Slides->CurrentIndex + 1;
+    Consider(*Slides->Slides[static_cast<std::size_t>(Next)], 0);
+  }
+  DecodeAhead_.Want(std::move(Jobs));
+}
+
+void TKivoSlideShowPlayerForm::DropDecodeAhead() {
+  PlannedAt_.clear();
+  DecodeAhead_.DropAll();
 }
 
 bool TKivoSlideShowPlayerForm::StepSlide(TSlide& Slide) {
@@ -431,16 +468,19 @@ void TKivoSlideShowPlayerForm::NextBtnClick() {
 }
 
 void TKivoSlideShowPlayerForm::BackBtnClick() {
+  DropDecodeAhead();
   TSlide* Slide = Slides ? Slides->CurrentSlide() : nullptr;
   if (Slide && !Slide->RequestPreviousObject()) SlideBackBtnClick();
 }
 
 void TKivoSlideShowPlayerForm::SlideNextBtnClick() {
+  DropDecodeAhead();
   StopCurrentObjectReporting();
   GotoNextSlide();
 }
 
 void TKivoSlideShowPlayerForm::SlideBackBtnClick() {
+  DropDecodeAhead();
   StopCurrentObjectReporting();
   GotoPreviousSlide();
 }
@@ -519,6 +559,8 @@ void TKivoSlideShowPlayerForm::PaintBoxResize() {
 }
 
 void TKivoSlideShowPlayerForm::FormResize() {
+  // Prepared at the old stage size: of no use at the new one.
+  DropDecodeAhead();
   LayoutStage();
   ApplyBarScale(BarScaleFor(PaintBox_.Height()));
   NavigationPanel.SetTop(Height() - NavigationPanel.Height());

@@ -9,12 +9,14 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "Chore/PlayerOptions.h"
 #include "Chore/WinPaintBox32.h"
 #include "Platform/App/Form.h"
 #include "Platform/App/Timer.h"
 #include "Platform/App/ToolBar.h"
+#include "Platform/Core/WorkAhead.h"
 #include "SlideObjects/MoviePanel.h"
 #include "Platform/Sound/MediaPlayer.h"
 #include "SlideObjects/PlayerWindow.h"
@@ -53,6 +55,9 @@ public:
   PlayerSurface& PaintBox() override { return PaintBox_; }
   TSoundPlayer& SoundPlayer() override;
   TMoviePanel& VideoPlayer() override { return VideoPlayer_; }
+  platform::WorkAhead* DecodeAhead() override { return Settings.DecodeAhead ? &DecodeAhead_ : nullptr; }
+  // What the decode-ahead has done so far (tests, measurements).
+  platform::WorkAhead::Counts DecodeAheadCounts() const { return DecodeAhead_.Statistics(); }
 
   // Runs the click handler of the button named slide-back, back, stop, next,
   // slide-next or exit, shown or not; false for another name.
@@ -118,6 +123,12 @@ public:
 private:
   void GotoNextSlide();
   void GotoPreviousSlide();
+  // Asks the decode-ahead for the pictures that come next: the rest of the
+  // current slide, then the first ones of the slide after it. Only when the
+  // show has moved since the last time (or the stage changed).
+  void PlanDecodeAhead();
+  // A jump or a new stage size: what was prepared is no longer wanted.
+  void DropDecodeAhead();
   // Stops the current slide's current object; an error it raises is shown
   // (once per failing run) and answered with false instead of raised, so
   // that the caller's action still happens.
@@ -143,4 +154,9 @@ private:
   // character the last consumed key-down will also type (0: none).
   std::set<std::uint16_t> ConsumedKeys_;
   char ConsumedChar_ = 0;
+  // Where the show stood when the decode-ahead was last asked (slide,
+  // object, running, stage size); empty to ask again.
+  std::vector<std::int64_t> PlannedAt_;
+  // Last: its worker stops before anything else of the window goes.
+  platform::WorkAhead DecodeAhead_;
 };

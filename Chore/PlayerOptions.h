@@ -17,6 +17,10 @@ struct TShowSettings {
   std::int32_t AspectHeight = 0;
   // No navigation bar, no pointer, no navigation keys; Esc still ends.
   bool Kiosk = false;
+  // The pictures that come next are decoded (and their transition's target
+  // built) while the show holds on an object; false decodes every picture
+  // in its own step. What the viewer sees is the same either way.
+  bool DecodeAhead = true;
 };
 
 // Where the window goes.

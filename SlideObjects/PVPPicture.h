@@ -1,13 +1,17 @@
 #pragma once
 // A picture file shown stretched into the object's placement, optionally over
 // a fill of the whole stage, brought in by a transition.
+#include <exception>
 #include <memory>
+#include <optional>
 
 #include "Platform/Core/Types.h"
+#include "Platform/Core/WorkAhead.h"
 #include "Platform/Pictures/Picture.h"
 #include "SlideObjects/VisiblePlugin.h"
 
 class PlayerSurface;
+class TBitmap32;
 class TTransitionPluginClass;
 
 class TPVPPictureClass : public TDavazozavVisiblePlugin::TMetaClass {
@@ -50,6 +54,11 @@ public:
   // TransitionClass as a transition class; none when it names a class of
   // another family.
   const TTransitionPluginClass* Transition() const;
+  // What the Step of this object's next start will decode and build on a
+  // stage of this size, as work for the decode-ahead: the file name, the
+  // decoding hints and the target's geometry, captured by value. Nothing
+  // when there is nothing to prepare (no file, a target no picture may fill).
+  std::optional<platform::WorkAhead::Job> AheadJob(const TRect& Stage) const;
 
 
   // The transition that brings the picture in; null shows it at once.
@@ -66,8 +75,15 @@ public:
   std::shared_ptr<const platform::Picture> Picture;
 
 private:
+  struct Preparation;
+  // The work of Step on Stage, worked out from the object alone; without
+  // WithFile only the sizes (the file is neither resolved nor required).
+  std::optional<Preparation> PreparationFor(const TRect& Stage, bool WithFile = true) const;
   // The transition path of Step: R is the picture's pixel rectangle on Stage.
-  void RunTransition(const TTransitionPluginClass& Class, PlayerSurface& Box, const TRect& Stage, const TRect& R);
+  // Ready is the target bitmap prepared ahead; without it the target is
+  // built from Picture. Failed is the error preparing it raised.
+  void RunTransition(const TTransitionPluginClass& Class, PlayerSurface& Box, const TRect& Stage, const TRect& R,
+                     std::unique_ptr<TBitmap32> Ready, std::exception_ptr Failed);
 };
 
 // The default transition of a new picture: the random transition once it is

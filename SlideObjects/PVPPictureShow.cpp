@@ -2,12 +2,14 @@
 // drawing into the surface's buffer.
 #include <exception>
 #include <memory>
+#include <string>
 
 #include "CommonImplementations/Bitmap32.h"
 #include "CommonImplementations/BitmapCanvas.h"
 #include "CommonImplementations/Color32.h"
 #include "Platform/Canvas/Canvas.h"
 #include "Platform/Canvas/Stretch.h"
+#include "Platform/Core/WorkAhead.h"
 #include "SlideObjects/PVPPicture.h"
 #include "SlideObjects/PlayerWindow.h"
 #include "Tools/MediaFiles.h"
@@ -73,7 +75,115 @@ void DrawPictureOnStage(const platform::Picture& Picture, TBitmap32& Buffer, con
   Rendered.DrawOnto(&Buffer, Visible.Left, Visible.Top);
 }
 
+// A decode that fails in any way is "no picture", never an error.
+std::shared_ptr<const platform::Picture> DecodeOrNothing(const std::string& Path, const platform::DecodeHints& Hints) {
+  try {
+    return platform::LoadPictureFile(Path, Hints);
+  } catch (const std::exception&) {
+    // An unknown extension, a damaged file or one too large: no picture.
+    return nullptr;
+  }
+}
+
+// What a picture prepared ahead hands to its step: the decoded picture (shown
+// without a transition), or the finished target bitmap of its transition.
+// Neither when the file gave no picture.
+struct PreparedPicture final : platform::Prepared {
+  std::shared_ptr<const platform::Picture> Picture;
+  std::unique_ptr<TBitmap32> Target;
+};
+
 }  // namespace
+
+// Everything Step's outcome depends on besides the stage's content, as plain
+// values (so that another thread may do the work): the resolved file, the
+// decoding hints and, for a transition, the target bitmap's geometry.
+struct TPVPPicture::Preparation {
+  std::string Path;
+  platform::DecodeHints Hints;
+  bool Transition = false;
+  // The target bitmap of a transition: its size, the picture's rectangle in
+  // it, and the fill under the picture (else white under a metafile).
+  std::int32_t Width = 0;
+  std::int32_t Height = 0;
+  TRect PictureRect;
+  bool Fill = false;
+  TColor32 FillColor = 0;
+
+  std::string Key() const {
+    std::string K = Path;
+    for (std::int64_t V : {std::int64_t{Hints.DrawWidth}, std::int64_t{Hints.DrawHeight}, std::int64_t{Transition},
+                           std::int64_t{Width}, std::int64_t{Height}, std::int64_t{PictureRect.Left},
+                           std::int64_t{PictureRect.Top}, std::int64_t{PictureRect.Right},
+                           std::int64_t{PictureRect.Bottom}, std::int64_t{Fill}, std::int64_t{FillColor}}) {
+      K.push_back('\0');
+      K += std::to_string(V);
+    }
+    return K;
+  }
+
+  // The transition's target: the fill (or white under a metafile), the
+  // picture stretched into PictureRect.
+  std::unique_ptr<TBitmap32> BuildTarget(const platform::Picture& Picture) const {
+    auto Target = std::make_unique<TBitmap32>();
+    Target->Resize(Width, Height);
+    const bool Vector = Picture.Raster() == nullptr;
+    if (Fill) {
+      Target->FillArea(0, 0, Target->Width(), Target->Height(), FillColor);
+    } else if (Vector) {
+      Target->FillArea(0, 0, Target->Width(), Target->Height(), 0xFFFFFFFFu);
+    }
+    if (Vector) {
+      if (auto Canvas = CanvasOnBitmap(*Target)) Canvas->StretchDraw(PictureRect, Picture);
+    } else {
+      DrawRasterStretched(Picture, *Target, PictureRect);
+    }
+    return Target;
+  }
+};
+
+std::optional<TPVPPicture::Preparation> TPVPPicture::PreparationFor(const TRect& Stage, bool WithFile) const {
+  const TRect R = RelativeToRect(Placement, Stage);
+  Preparation P;
+  if (WithFile) {
+    P.Path = ResolveMediaFile(FileName);
+    if (!FileExistsNotFolder(P.Path)) return std::nullopt;
+  }
+  P.Hints = HintsFor(R);
+  if (Transition()) {
+    // A filled picture transitions the whole stage with the picture at its
+    // placement inside; otherwise the transition covers the picture alone.
+    const TRect TR = FillBackground ? RelativeToRect(BackgroundPlacement(), Stage) : R;
+    if (!FitsWorkingBitmap(TR)) return std::nullopt;
+    P.Transition = true;
+    P.Width = TR.Width();
+    P.Height = TR.Height();
+    P.Fill = FillBackground;
+    P.FillColor = FillBackground ? ToColor32(FillColor) : 0;
+    P.PictureRect = FillBackground ? Moved(R, -TR.Left, -TR.Top) : TRect{0, 0, P.Width, P.Height};
+  }
+  return P;
+}
+
+std::optional<platform::WorkAhead::Job> TPVPPicture::AheadJob(const TRect& Stage) const {
+  std::optional<Preparation> P = PreparationFor(Stage);
+  if (!P) return std::nullopt;
+  platform::WorkAhead::Job Job;
+  Job.Key = P->Key();
+  Job.File = P->Path;
+  // A target holds its own pixels; a picture shown without a transition is
+  // held decoded, at most about twice its drawn size on each side.
+  Job.Bytes = P->Transition ? std::uint64_t(P->Width) * std::uint64_t(P->Height) * 4
+                            : std::uint64_t(P->Hints.DrawWidth) * std::uint64_t(P->Hints.DrawHeight) * 16;
+  Job.Work = [Work = std::move(*P)]() -> std::unique_ptr<platform::Prepared> {
+    auto Result = std::make_unique<PreparedPicture>();
+    std::shared_ptr<const platform::Picture> Decoded = DecodeOrNothing(Work.Path, Work.Hints);
+    if (Decoded && Work.Transition) Result->Target = Work.BuildTarget(*Decoded);
+    else Result->Picture = std::move(Decoded);
+    return Result;
+  };
+  return Job;
+}
 
 const TTransitionPluginClass* TPVPPicture::Transition() const {
   return PluginClassAs<TTransitionPluginClass>(TransitionClass);
@@ -96,12 +206,7 @@ void TPVPPicture::LoadPicture(bool Force, const platform::DecodeHints& Hints) {
   FreePicture();
   const std::string Path = ResolveMediaFile(FileName);
   if (!FileExistsNotFolder(Path)) return;
-  try {
-    Picture = platform::LoadPictureFile(Path, Hints);
-  } catch (const std::exception&) {
-    // An unknown extension, a damaged file or one too large: no picture.
-    Picture.reset();
-  }
+  Picture = DecodeOrNothing(Path, Hints);
 }
 
 void TPVPPicture::Step() {
@@ -115,10 +220,28 @@ void TPVPPicture::Step() {
     TPVPPicture& Object;
     ~ReleasePicture() { Object.FreePicture(); }
   } Releasing{*this};
-  LoadPicture(false, HintsFor(R));
+
+  // What was prepared ahead for exactly this work (same file, unchanged on
+  // disk, same sizes) is taken; otherwise the picture is decoded now.
+  std::unique_ptr<TBitmap32> Ready;
+  std::exception_ptr Failed;
+  bool Decoded = false;
+  if (platform::WorkAhead* Ahead = Picture ? nullptr : PlayerForm->DecodeAhead()) {
+    if (std::optional<Preparation> P = PreparationFor(Stage)) {
+      if (std::optional<platform::WorkAhead::Outcome> Outcome = Ahead->Take(P->Key())) {
+        Decoded = true;
+        Failed = Outcome->Error;
+        if (auto* Result = dynamic_cast<PreparedPicture*>(Outcome->Result.get())) {
+          Picture = std::move(Result->Picture);
+          Ready = std::move(Result->Target);
+        }
+      }
+    }
+  }
+  if (!Decoded) LoadPicture(false, HintsFor(R));
 
   if (const TTransitionPluginClass* Class = Transition()) {
-    if (Picture) RunTransition(*Class, Box, Stage, R);
+    if (Picture || Ready || Failed) RunTransition(*Class, Box, Stage, R, std::move(Ready), Failed);
   } else {
     TBitmap32& Buffer = Box.Buffer();
     if (FillBackground) Buffer.FillArea(0, 0, Box.ClientWidth(), Box.ClientHeight(), ToColor32(FillColor));
@@ -131,7 +254,7 @@ void TPVPPicture::Step() {
 }
 
 void TPVPPicture::RunTransition(const TTransitionPluginClass& Class, PlayerSurface& Box, const TRect& Stage,
-                                const TRect& R) {
+                                const TRect& R, std::unique_ptr<TBitmap32> Ready, std::exception_ptr Failed) {
   // A filled picture transitions the whole stage with the picture at its
   // placement inside; otherwise the transition covers the picture alone.
   const TRect TR = FillBackground ? RelativeToRect(BackgroundPlacement(), Stage) : R;
@@ -140,20 +263,16 @@ void TPVPPicture::RunTransition(const TTransitionPluginClass& Class, PlayerSurfa
   const std::unique_ptr<TTransitionPlugin> Effect = CreatePluginAs<TTransitionPlugin>(&Class);
   if (!Effect) return;
 
-  TBitmap32 Target;
-  Target.Resize(TR.Width(), TR.Height());
-  const bool Vector = Picture->Raster() == nullptr;
-  if (FillBackground) {
-    Target.FillArea(0, 0, Target.Width(), Target.Height(), ToColor32(FillColor));
-  } else if (Vector) {
-    Target.FillArea(0, 0, Target.Width(), Target.Height(), 0xFFFFFFFFu);
+  // Building the target raised where it was prepared ahead: raised here, as
+  // it would have been had it been built now.
+  if (Failed) std::rethrow_exception(Failed);
+  std::unique_ptr<TBitmap32> Built = std::move(Ready);
+  if (!Built) {
+    const std::optional<Preparation> P = PreparationFor(Stage, false);
+    if (!P || !P->Transition) return;
+    Built = P->BuildTarget(*Picture);
   }
-  const TRect PictureRect = FillBackground ? Moved(R, -TR.Left, -TR.Top) : Target.FullRect();
-  if (Vector) {
-    if (auto Canvas = CanvasOnBitmap(Target)) Canvas->StretchDraw(PictureRect, *Picture);
-  } else {
-    DrawRasterStretched(*Picture, Target, PictureRect);
-  }
+  TBitmap32& Target = *Built;
   // The decoded picture is no longer needed: let it go before the source
   // copy of the stage is made, so the two are never held at once.
   FreePicture();

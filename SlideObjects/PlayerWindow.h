@@ -13,6 +13,7 @@ class TMoviePanel;
 namespace platform {
 class Canvas;
 class PaintDevice;
+class WorkAhead;
 }  // namespace platform
 
 // The presentation surface (the window's PaintBox): a control with a 32-bit
@@ -51,6 +52,9 @@ public:
   virtual TSoundPlayer& SoundPlayer() = 0;
   // The window's video panel, hidden while no video plays.
   virtual TMoviePanel& VideoPlayer() = 0;
+  // Where pictures prepared ahead wait for their step; null when nothing is
+  // prepared ahead (every picture is decoded in its own step).
+  virtual platform::WorkAhead* DecodeAhead() { return nullptr; }
 };
 
 // The player window while a presentation plays; null otherwise. Set and
