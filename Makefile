@@ -4,6 +4,8 @@
 #                     under AddressSanitizer + UndefinedBehaviorSanitizer, then
 #                     a short smoke run of every fuzz target
 #   make play         play the demo presentation (make play FILE=path for another)
+#   make tsan         the picture and player tests under ThreadSanitizer (the
+#                     decode-ahead worker runs beside the show), in build-tsan/
 #   make bench        build and run the benchmarks
 #   make fuzz         long fuzzing run (FUZZ_SECONDS per target, default 3600)
 #   make install      build and install under PREFIX (default /usr/local);
@@ -15,6 +17,8 @@ BUILD       ?= build
 ASAN_BUILD  ?= build-asan
 FUZZ_BUILD  ?= build-fuzz
 BENCH_BUILD ?= build-bench
+TSAN_BUILD  ?= build-tsan
+TSAN_TESTS  ?= platform_core_tests test_slideobjects_show test_player
 FILE        ?= examples/demo/demo.lmo
 FUZZ_SMOKE_SECONDS ?= 5
 FUZZ_SECONDS ?= 3600
@@ -25,7 +29,7 @@ export LSAN_OPTIONS := suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressio
 export ASAN_OPTIONS := detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS := print_stacktrace=1:halt_on_error=1
 
-.PHONY: deps build test test-release test-asan fuzz-smoke fuzz play bench clean install package
+.PHONY: deps build test test-release test-asan tsan fuzz-smoke fuzz play bench clean install package
 
 deps:
 	@scripts/install-deps.sh
@@ -41,6 +45,18 @@ test-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLMO_SANITIZE=ON -DLMO_WERROR=$(WERROR)
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j$(JOBS) --timeout 600
+
+# The flags go in through CMAKE_CXX_FLAGS, so the compiler cache is shared with
+# other ThreadSanitizer builds made the same way.
+tsan: deps
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLMO_WERROR=$(WERROR) \
+	  -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
+	cmake --build $(TSAN_BUILD) -j$(JOBS) --target $(TSAN_TESTS)
+	@cd $(TSAN_BUILD)/tests && for t in $(TSAN_TESTS); do \
+	  echo "== $$t under ThreadSanitizer"; \
+	  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" LMO_DATA_DIR=$(abspath $(TSAN_BUILD))/bin/Data \
+	    ./$$t --gtest_brief=1 || exit 1; \
+	done
 
 fuzz-build: deps
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLMO_FUZZ=ON -DLMO_TESTS=OFF \

@@ -379,8 +379,11 @@ void TKivoSlideShowPlayerForm::PlanDecodeAhead() {
   auto Consider = [&](const TSlide& From, std::int32_t First) {
     for (std::int32_t Index = std::max(First, 0);
          Index < From.Objects.Count() && Jobs.size() < platform::DecodeAheadLimits.MaxItems; ++Index) {
-      if (const auto* Picture = dynamic_cast<const TPVPPicture*>(From.Objects.Objects(Index)))
-        if (auto Job = Picture->AheadJob(Stage)) Jobs.push_back(std::move(*Job));
+      const auto* Picture = dynamic_cast<const TPVPPicture*>(From.Objects.Objects(Index));
+      std::optional<platform::WorkAhead::Job> Job = Picture ? Picture->AheadJob(Stage) : std::nullopt;
+      // The same picture again (a one-slide show coming round) is one job.
+      if (Job && std::none_of(Jobs.begin(), Jobs.end(), [&](const auto& J) { return J.Key == Job->Key; }))
+        Jobs.push_back(std::move(*Job));
     }
   };
   // The objects still to come on this slide (the current one is stepped

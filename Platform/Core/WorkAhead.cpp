@@ -81,10 +81,18 @@ std::optional<WorkAhead::Outcome> WorkAhead::Take(const std::string& Key) {
     Found = *It;
     Entries_.erase(It);
     if (Found->State == Entry::Phase::Queued) {
-      // Not begun yet (work nearer to the front is still running): the
-      // caller does it at once rather than waiting for that first.
-      ++Counts_.Dropped;
-      return std::nullopt;
+      // Not begun yet: the caller does it now, on its own thread, rather
+      // than wait for the worker to come to it. Either way the result is
+      // that of the same work, so which of the two does it never shows.
+      ++Counts_.Taken;
+      Lock.unlock();
+      Outcome Result;
+      try {
+        Result.Result = Found->Work.Work();
+      } catch (...) {
+        Result.Error = std::current_exception();
+      }
+      return Result;
     }
     Finished_.wait(Lock, [&] { return Found->State == Entry::Phase::Done; });
   }
@@ -102,6 +110,15 @@ std::optional<WorkAhead::Outcome> WorkAhead::Take(const std::string& Key) {
 }
 
 void WorkAhead::DropAll() { Want({}); }
+
+void WorkAhead::WaitIdle() {
+  std::unique_lock Lock(Mutex_);
+  Finished_.wait(Lock, [&] {
+    return !Running_ && std::none_of(Entries_.begin(), Entries_.end(), [](const std::shared_ptr<Entry>& E) {
+      return E->State != Entry::Phase::Done;
+    });
+  });
+}
 
 WorkAhead::Counts WorkAhead::Statistics() const {
   std::lock_guard Lock(Mutex_);

@@ -65,7 +65,7 @@ public:
   // Counters for tests and measurements.
   struct Counts {
     std::uint64_t Started = 0;    // pieces of work the worker began
-    std::uint64_t Taken = 0;      // results handed over by Take
+    std::uint64_t Taken = 0;      // results handed over by Take (also those it did itself)
     std::uint64_t Dropped = 0;    // results or queued work given up
     std::uint64_t Stale = 0;      // results refused because their file changed
   };
@@ -81,12 +81,15 @@ public:
   // New work is queued in order as long as the limits allow (a piece that
   // alone breaks the memory limit is skipped).
   void Want(std::vector<Job> Jobs);
-  // The result for Key: waits while its work is queued or running. Nothing
-  // when no such work was asked for, or when its file changed on disk since
-  // it was read (the caller then does the work itself).
+  // The result for Key: waits while its work runs, and does work that has
+  // not begun yet on the calling thread. Nothing when no such work was asked
+  // for, or when its file changed on disk since it was read (the caller then
+  // does the work itself).
   std::optional<Outcome> Take(const std::string& Key);
   // Drops every result and queued piece of work (a jump, a new stage size).
   void DropAll();
+  // Waits until no work is queued or running (a known state for tests).
+  void WaitIdle();
   Counts Statistics() const;
 
 private:
