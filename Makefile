@@ -54,7 +54,7 @@ tsan: deps
 	cmake --build $(TSAN_BUILD) -j$(JOBS) --target $(TSAN_TESTS)
 	@cd $(TSAN_BUILD)/tests && for t in $(TSAN_TESTS); do \
 	  echo "== $$t under ThreadSanitizer"; \
-	  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" LMO_DATA_DIR=$(abspath $(TSAN_BUILD))/bin/Data \
+	  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/scripts/tsan.supp" LMO_DATA_DIR=$(abspath $(TSAN_BUILD))/bin/Data \
 	    ./$$t --gtest_brief=1 || exit 1; \
 	done
 
