@@ -1,8 +1,9 @@
 # Front door to the CMake build.
 #   make build        release build into build/ (executables in build/bin/)
 #   make test         install what is missing, build, run every test, then again
-#                     under AddressSanitizer + UndefinedBehaviorSanitizer, then
-#                     a short smoke run of every fuzz target
+#                     under AddressSanitizer + UndefinedBehaviorSanitizer, the
+#                     picture and player tests under ThreadSanitizer, then a
+#                     short smoke run of every fuzz target
 #   make play         play the demo presentation (make play FILE=path for another)
 #   make tsan         the picture and player tests under ThreadSanitizer (the
 #                     decode-ahead worker runs beside the show), in build-tsan/
@@ -69,7 +70,7 @@ fuzz-smoke: fuzz-build
 fuzz: fuzz-build
 	scripts/run-fuzzers.sh $(FUZZ_BUILD)/fuzz $(FUZZ_SECONDS)
 
-test: test-release test-asan fuzz-smoke
+test: test-release test-asan tsan fuzz-smoke
 
 # FILE may hold blanks; the player answers only with a message box when the
 # file is missing, so that is checked here to make make fail too.

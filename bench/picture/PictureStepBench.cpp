@@ -1,11 +1,15 @@
 // How long a large picture takes from its Step to the first frame of its
-// transition on a 1920x1080 stage, next to libvips making the same
-// 1920x1080 picture from the same file and to libjpeg-turbo decoding it at
-// the scale the picture chooses; the decode alone, next to the same anchors;
-// and how much memory a picture's step needs at its peak.
-//   JPEG: 6000x4000, photo-like, quality 90.
+// transition on a 1920x1080 and a 3840x2160 stage, next to libvips making
+// the same picture at the stage's size from the same file and to
+// libjpeg-turbo decoding it at the scale the picture chooses; the same after
+// a 2 s object during which the picture was decoded ahead; the decode alone,
+// next to the same anchors; and how much memory a picture's step needs at
+// its peak.
+//   JPEG: 6000x4000 (24 MP), photo-like, quality 90.
 //   PNG: 4000x3000 (12 MP) RGB.
 // The inputs are written to a temporary folder at start and removed at exit.
+// Built against a tree without the decode-ahead, the "after a 2 s object"
+// cases are left out (to compare with an older tree in the same run).
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
 #include <png.h>
@@ -37,6 +41,12 @@
 #include "SlideObjects/PVPPicture.h"
 #include "SlideObjects/PlayerWindow.h"
 #include "Transitions/AlphablendingTransition.h"
+#if __has_include("Platform/Core/WorkAhead.h")
+#include <thread>
+
+#include "Platform/Core/WorkAhead.h"
+#define LMO_HAVE_DECODE_AHEAD 1
+#endif
 
 // ---- live heap bytes ---------------------------------------------------------
 // Every allocation of the process goes through these wrappers around glibc's
@@ -107,6 +117,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int StageW = 1920, StageH = 1080;
+// The stage sizes of the step and anchor cases: 0 is 1920x1080, 1 is 3840x2160.
+constexpr int StageWidths[] = {1920, 3840};
+constexpr int StageHeights[] = {1080, 2160};
 
 // ---- inputs -----------------------------------------------------------------
 
@@ -201,10 +214,10 @@ public:
 
 class BenchWindow final : public PlayerWindow, public PlayerSurface {
 public:
-  BenchWindow() {
-    Buffer_.Resize(StageW, StageH);
-    Buffer_.FillArea(0, 0, StageW, StageH, 0xFF203040);
-    Window_.Resize(StageW, StageH);
+  BenchWindow(int Width = StageW, int Height = StageH) : Width_(Width), Height_(Height) {
+    Buffer_.Resize(Width, Height);
+    Buffer_.FillArea(0, 0, Width, Height, 0xFF203040);
+    Window_.Resize(Width, Height);
   }
   void InvalidateAll() override {}
   void InvalidateArea(const TRect&) override {}
@@ -212,9 +225,12 @@ public:
   PlayerSurface& PaintBox() override { return *this; }
   TSoundPlayer& SoundPlayer() override { throw std::logic_error("no sound"); }
   TMoviePanel& VideoPlayer() override { throw std::logic_error("no video"); }
+#ifdef LMO_HAVE_DECODE_AHEAD
+  platform::WorkAhead* DecodeAhead() override { return &Ahead_; }
+#endif
   TRect GetClientRect() override { return Buffer_.FullRect(); }
-  std::int32_t ClientWidth() override { return StageW; }
-  std::int32_t ClientHeight() override { return StageH; }
+  std::int32_t ClientWidth() override { return Width_; }
+  std::int32_t ClientHeight() override { return Height_; }
   TBitmap32& Buffer() override { return Buffer_; }
   platform::Canvas* BufferCanvas() override { return nullptr; }
   void InvalidateRect(const TRect&) override {}
@@ -222,19 +238,35 @@ public:
   FrameClock& Window() { return Window_; }
 
 private:
+  int Width_, Height_;
   TBitmap32 Buffer_;
   FrameClock Window_;
+#ifdef LMO_HAVE_DECODE_AHEAD
+  platform::WorkAhead Ahead_;
+#endif
 };
 
 // One picture shown full-stage with the cross-fade (which needs a source
 // copy of the stage). Answers seconds from Step to the first frame; the
-// transition's sleeps run on a virtual clock.
-double StepToFirstFrame(BenchWindow& Stage, const std::string& Path) {
-  platform::VirtualClock Virtual;
-  platform::ScopedClock UseVirtual(Virtual);
+// transition's sleeps run on a virtual clock. With Hold, the picture is
+// handed to the decode-ahead first and the step comes after a 2 s object
+// (the show idles for 2 s, as it does while an object is shown).
+double StepToFirstFrame(BenchWindow& Stage, const std::string& Path, bool Hold = false) {
   TPVPPicture P;
   P.FileName = Path;
   P.TransitionClass = TTPAlphablendingMMX::StaticClass();
+#ifdef LMO_HAVE_DECODE_AHEAD
+  if (Hold) {
+    std::vector<platform::WorkAhead::Job> Jobs;
+    if (auto Job = P.AheadJob(Stage.GetClientRect())) Jobs.push_back(std::move(*Job));
+    Stage.DecodeAhead()->Want(std::move(Jobs));
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+  }
+#else
+  if (Hold) throw std::logic_error("no decode-ahead in this tree");
+#endif
+  platform::VirtualClock Virtual;
+  platform::ScopedClock UseVirtual(Virtual);
   P.Start(&Stage);
   Stage.Window().First.reset();
   const auto Begin = Clock::now();
@@ -243,17 +275,29 @@ double StepToFirstFrame(BenchWindow& Stage, const std::string& Path) {
   return std::chrono::duration<double>(*Stage.Window().First - Begin).count();
 }
 
-void PictureStepJpeg(benchmark::State& State) {
-  BenchWindow Stage;
-  for (auto _ : State) State.SetIterationTime(StepToFirstFrame(Stage, TheInputs->Jpeg));
+// Without anything before it: the picture is decoded in its step.
+void PictureStep(benchmark::State& State, const std::string Inputs::*Which) {
+  const std::string* Path = &(*TheInputs.*Which);
+  const auto Size = State.range(0);
+  BenchWindow Stage(StageWidths[Size], StageHeights[Size]);
+  for (auto _ : State) State.SetIterationTime(StepToFirstFrame(Stage, *Path));
+  State.SetLabel(std::to_string(StageWidths[Size]) + "x" + std::to_string(StageHeights[Size]));
 }
-BENCHMARK(PictureStepJpeg)->Unit(benchmark::kMillisecond)->UseManualTime()->MeasureProcessCPUTime()->Repetitions(7)->ReportAggregatesOnly();
+BENCHMARK_CAPTURE(PictureStep, Jpeg, &Inputs::Jpeg)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(7)->ReportAggregatesOnly();
+BENCHMARK_CAPTURE(PictureStep, Png, &Inputs::Png)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(7)->ReportAggregatesOnly();
 
-void PictureStepPng(benchmark::State& State) {
-  BenchWindow Stage;
-  for (auto _ : State) State.SetIterationTime(StepToFirstFrame(Stage, TheInputs->Png));
+#ifdef LMO_HAVE_DECODE_AHEAD
+// After a 2 s object: the picture was decoded (and its target built) ahead.
+void PictureStepAfterHold(benchmark::State& State, const std::string Inputs::*Which) {
+  const std::string* Path = &(*TheInputs.*Which);
+  const auto Size = State.range(0);
+  BenchWindow Stage(StageWidths[Size], StageHeights[Size]);
+  for (auto _ : State) State.SetIterationTime(StepToFirstFrame(Stage, *Path, true));
+  State.SetLabel(std::to_string(StageWidths[Size]) + "x" + std::to_string(StageHeights[Size]));
 }
-BENCHMARK(PictureStepPng)->Unit(benchmark::kMillisecond)->UseManualTime()->MeasureProcessCPUTime()->Repetitions(7)->ReportAggregatesOnly();
+BENCHMARK_CAPTURE(PictureStepAfterHold, Jpeg, &Inputs::Jpeg)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(7)->ReportAggregatesOnly();
+BENCHMARK_CAPTURE(PictureStepAfterHold, Png, &Inputs::Png)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(7)->ReportAggregatesOnly();
+#endif
 
 // The decoding part of the picture's step alone (read and decode the file).
 void DecodeForStage(benchmark::State& State, const std::string& Path) {
@@ -302,28 +346,30 @@ void LibjpegDecodeAtChosenScale(benchmark::State& State) {
 BENCHMARK(LibjpegDecodeAtChosenScale)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Repetitions(7)->ReportAggregatesOnly();
 
 #ifdef LMO_HAVE_VIPS
-// libvips' thumbnail from the file, forced to exactly 1920x1080 (the picture
-// is stretched the same way), written out to memory.
-void VipsThumbnail(benchmark::State& State, const std::string& Path) {
+// libvips' thumbnail from the file, forced to exactly the stage's size (the
+// picture is stretched the same way), written out to memory.
+void VipsThumbnail(benchmark::State& State, const std::string Inputs::*Which) {
+  const std::string* Path = &(*TheInputs.*Which);
+  const auto Size = State.range(0);
+  const int W = StageWidths[Size], H = StageHeights[Size];
   for (auto _ : State) {
     VipsImage* Out = nullptr;
-    if (vips_thumbnail(Path.c_str(), &Out, StageW, "height", StageH, "size", VIPS_SIZE_FORCE, nullptr) != 0) {
+    if (vips_thumbnail(Path->c_str(), &Out, W, "height", H, "size", VIPS_SIZE_FORCE, nullptr) != 0) {
       State.SkipWithError(vips_error_buffer());
       break;
     }
-    std::size_t Size = 0;
-    void* Pixels = vips_image_write_to_memory(Out, &Size);
+    std::size_t Bytes = 0;
+    void* Pixels = vips_image_write_to_memory(Out, &Bytes);
     benchmark::DoNotOptimize(Pixels);
-    if (vips_image_get_width(Out) != StageW || vips_image_get_height(Out) != StageH)
+    if (vips_image_get_width(Out) != W || vips_image_get_height(Out) != H)
       State.SkipWithError("libvips made another size");
     g_free(Pixels);
     g_object_unref(Out);
   }
+  State.SetLabel(std::to_string(W) + "x" + std::to_string(H));
 }
-void VipsThumbnailJpeg(benchmark::State& State) { VipsThumbnail(State, TheInputs->Jpeg); }
-void VipsThumbnailPng(benchmark::State& State) { VipsThumbnail(State, TheInputs->Png); }
-BENCHMARK(VipsThumbnailJpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Repetitions(7)->ReportAggregatesOnly();
-BENCHMARK(VipsThumbnailPng)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Repetitions(7)->ReportAggregatesOnly();
+BENCHMARK_CAPTURE(VipsThumbnail, Jpeg, &Inputs::Jpeg)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Repetitions(7)->ReportAggregatesOnly();
+BENCHMARK_CAPTURE(VipsThumbnail, Png, &Inputs::Png)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Repetitions(7)->ReportAggregatesOnly();
 
 // libvips decoding the whole PNG, the part of its thumbnail that the PNG's
 // decode for the stage does.
