@@ -477,7 +477,8 @@ void TKivoSlideShowPlayerForm::BackBtnClick() {
 }
 
 void TKivoSlideShowPlayerForm::SlideNextBtnClick() {
-  DropDecodeAhead();
+  // Forward is where the decode-ahead looks: the next slide's first
+  // pictures stay prepared; the rest goes at the next planning.
   StopCurrentObjectReporting();
   GotoNextSlide();
 }

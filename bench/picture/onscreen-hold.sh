@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# On a virtual X screen: how late a picture's transition shows its first
+# frame after a 2 s object (a rectangle of 0x804020 over the stage), for each
+# PLAYER given, alternating, RUNS times per show and screen size. The time is
+# read off the screen (one pixel in the middle, polled every 0.5 ms): from the
+# rectangle appearing to the first changed frame, minus the 2000 ms the
+# rectangle is held.
+#
+# The show: a rectangle of that colour for 2000 ms, then the picture over the
+# whole stage with a cross-fade (lmotool build makes it from JSON).
+# Usage: onscreen-hold.sh SHOW.lmo PLAYER [PLAYER...]
+#   (SCREENS="1920x1080 3840x2160" RUNS=5 by default)
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+show=$1
+shift
+RUNS=${RUNS:-5}
+SCREENS=${SCREENS:-1920x1080 3840x2160}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cc -O2 -o "$work/screen-watch" "$here/screen-watch.c" -lX11
+
+median() { sort -g | awk '{v[NR]=$1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+
+for screen in $SCREENS; do
+  w=${screen%x*} h=${screen#*x}
+  declare -A late=()
+  for ((i = 0; i < RUNS; ++i)); do
+    for player in "$@"; do
+      # The watcher starts first; the player ends by itself (--once).
+      XVFB_SCREEN=${screen}x24 "$here/../../scripts/with-xvfb.sh" bash -c \
+        "'$work/screen-watch' $((w / 2)) $((h / 2)) 9 > '$work/log' & sleep 0.3; SDL_AUDIODRIVER=dummy LMO_DATA_DIR='${LMO_DATA_DIR:-}' '$player' --once --mute '$show' 2>/dev/null; wait" || true
+      # The rectangle's colour appearing, then the first change after that.
+      ms=$(awk '$2 == "804020" && !t0 { t0 = $1; next } t0 && $2 != "804020" { printf "%.1f\n", $1 - t0 - 2000; exit }' "$work/log")
+      late[$player]+="${ms:-nan} "
+    done
+  done
+  for player in "$@"; do
+    m=$(tr ' ' '\n' <<<"${late[$player]}" | grep -v '^$' | median)
+    echo "$screen $player late_ms_median=$m runs: ${late[$player]}"
+  done
+  unset late
+done
