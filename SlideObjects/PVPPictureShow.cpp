@@ -225,20 +225,24 @@ void TPVPPicture::Step() {
   // disk, same sizes) is taken; otherwise the picture is decoded now.
   std::unique_ptr<TBitmap32> Ready;
   std::exception_ptr Failed;
-  bool Decoded = false;
-  if (platform::WorkAhead* Ahead = Picture ? nullptr : PlayerForm->DecodeAhead()) {
+  platform::WorkAhead* Ahead = Picture ? nullptr : PlayerForm->DecodeAhead();
+  if (Ahead && !Ahead->Empty()) {
+    // The file is resolved once, for the lookup and for decoding here alike
+    // (as LoadPicture would: a missing file gives no picture).
     if (std::optional<Preparation> P = PreparationFor(Stage)) {
       if (std::optional<platform::WorkAhead::Outcome> Outcome = Ahead->Take(P->Key())) {
-        Decoded = true;
         Failed = Outcome->Error;
         if (auto* Result = dynamic_cast<PreparedPicture*>(Outcome->Result.get())) {
           Picture = std::move(Result->Picture);
           Ready = std::move(Result->Target);
         }
+      } else {
+        Picture = DecodeOrNothing(P->Path, P->Hints);
       }
     }
+  } else {
+    LoadPicture(false, HintsFor(R));
   }
-  if (!Decoded) LoadPicture(false, HintsFor(R));
 
   if (const TTransitionPluginClass* Class = Transition()) {
     if (Picture || Ready || Failed) RunTransition(*Class, Box, Stage, R, std::move(Ready), Failed);

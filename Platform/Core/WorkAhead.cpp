@@ -111,6 +111,11 @@ std::optional<WorkAhead::Outcome> WorkAhead::Take(const std::string& Key) {
 
 void WorkAhead::DropAll() { Want({}); }
 
+bool WorkAhead::Empty() const {
+  std::lock_guard Lock(Mutex_);
+  return Entries_.empty();
+}
+
 void WorkAhead::WaitIdle() {
   std::unique_lock Lock(Mutex_);
   Finished_.wait(Lock, [&] {

@@ -86,6 +86,8 @@ public:
   // for, or when its file changed on disk since it was read (the caller then
   // does the work itself).
   std::optional<Outcome> Take(const std::string& Key);
+  // Nothing queued, running or waiting to be taken.
+  bool Empty() const;
   // Drops every result and queued piece of work (a jump, a new stage size).
   void DropAll();
   // Waits until no work is queued or running (a known state for tests).
