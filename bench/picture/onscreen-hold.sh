@@ -6,8 +6,9 @@
 # rectangle appearing to the first changed frame, minus the 2000 ms the
 # rectangle is held.
 #
-# The show: a rectangle of that colour for 2000 ms, then the picture over the
-# whole stage with a cross-fade (lmotool build makes it from JSON).
+# The show: a rectangle of another colour for 1000 ms (the window settles),
+# a rectangle of 0x804020 for 2000 ms, then the picture over the whole stage
+# with a cross-fade (lmotool build makes it from JSON).
 # Usage: onscreen-hold.sh SHOW.lmo PLAYER [PLAYER...]
 #   (SCREENS="1920x1080 3840x2160" RUNS=5 by default)
 set -euo pipefail
