@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "Platform/Core/WorkAhead.h"
-#include "tests/Tools/TempFolder.h"
+#include "tests/Support/TempFolder.h"
 
 namespace {
 

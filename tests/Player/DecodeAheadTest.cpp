@@ -12,7 +12,7 @@
 #include "Transitions/AlphablendingTransition.h"
 #include "tests/Pictures/Encoders.h"
 #include "tests/Player/PlayerTestSupport.h"
-#include "tests/Tools/TempFolder.h"
+#include "tests/Support/TempFolder.h"
 
 namespace playertest {
 namespace {
@@ -111,10 +111,7 @@ std::string Difference(const std::vector<platform::Frame>& Got, const std::vecto
 
 class DecodeAhead : public ::testing::Test {
 protected:
-  void SetUp() override {
-    platform::RegisterPictureFormats();
-    PresentationFolder = Folder.Path();
-  }
+  void SetUp() override { PresentationFolder = Folder.Path(); }
   void TearDown() override { PresentationFolder = SavedFolder; }
 
   std::string Write(const std::string& Name, const picturetest::ByteVector& Bytes) {
