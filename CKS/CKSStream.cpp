@@ -379,16 +379,12 @@ std::unique_ptr<TCKSStream> TCKSStream::CreateSubStream(std::uint8_t Kind, bool 
     Child->Budget_ = Budget_;
     TPartialStream& View = *Window;
     switch (Kind) {
-      case 0:
-        Child->SetBaseStream(Window.get(), cksModeHeaderless);
-        break;
+      case 0: Child->SetBaseStream(Window.get(), cksModeHeaderless); break;
       case 1:
         Window->SetWindowSize(cksHeaderSize);
         Child->SetBaseStream(Window.get(), cksModeRead);
         break;
-      default:
-        Child->SetBaseStream(Window.get(), cksModeCreate);
-        break;
+      default: Child->SetBaseStream(Window.get(), cksModeCreate); break;
     }
     Child->OwnedBase_ = std::move(Window);
     if (Kind == 1) {

@@ -209,8 +209,10 @@ private:
   void RequireAvailable(std::int64_t Count);
   void ReadValue(void* Buffer, std::int32_t Count);
   void WriteValue(const void* Buffer, std::int32_t Count);
-  template <typename T> T ReadLE();
-  template <typename T> void WriteLE(T Value);
+  template <typename T>
+  T ReadLE();
+  template <typename T>
+  void WriteLE(T Value);
   void FreeBase();
 
   TStream* Stream_ = nullptr;

@@ -7,12 +7,12 @@
 #include <string>
 
 // Open modes, passed when the base stream is attached.
-inline constexpr std::uint8_t cksModeInactive = 0;    // positioning does nothing
-inline constexpr std::uint8_t cksModeCreate = 1;      // writes a new header, rewrites it at the end
-inline constexpr std::uint8_t cksModeRead = 2;        // reads and checks the header
-inline constexpr std::uint8_t cksModeReadAppend = 3;  // as read; the header is rewritten at the end
-inline constexpr std::uint8_t cksModeHeaderless = 4;  // no header at all
-inline constexpr std::uint8_t cksModeHeaderless5 = 5; // the same as 4
+inline constexpr std::uint8_t cksModeInactive = 0;     // positioning does nothing
+inline constexpr std::uint8_t cksModeCreate = 1;       // writes a new header, rewrites it at the end
+inline constexpr std::uint8_t cksModeRead = 2;         // reads and checks the header
+inline constexpr std::uint8_t cksModeReadAppend = 3;   // as read; the header is rewritten at the end
+inline constexpr std::uint8_t cksModeHeaderless = 4;   // no header at all
+inline constexpr std::uint8_t cksModeHeaderless5 = 5;  // the same as 4
 
 // Error codes (GetErrorText gives their messages).
 inline constexpr std::int32_t cksErrNone = 0;

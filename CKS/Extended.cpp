@@ -66,8 +66,7 @@ Extended Extended::FromDouble(double Value) {
     const int Unbiased = -1022 - (Lead - 11);
     return FromParts(Sign, static_cast<std::uint16_t>(Unbiased + ExponentBias), Significand);
   }
-  return FromParts(Sign, static_cast<std::uint16_t>(Exponent - 1023 + ExponentBias),
-                   IntegerBit | (Fraction << 11));
+  return FromParts(Sign, static_cast<std::uint16_t>(Exponent - 1023 + ExponentBias), IntegerBit | (Fraction << 11));
 }
 
 Extended Extended::FromLongDouble(long double Value) {

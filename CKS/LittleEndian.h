@@ -7,11 +7,24 @@
 
 namespace cks_detail {
 
-template <std::size_t N> struct UnsignedOfSize;
-template <> struct UnsignedOfSize<1> { using Type = std::uint8_t; };
-template <> struct UnsignedOfSize<2> { using Type = std::uint16_t; };
-template <> struct UnsignedOfSize<4> { using Type = std::uint32_t; };
-template <> struct UnsignedOfSize<8> { using Type = std::uint64_t; };
+template <std::size_t N>
+struct UnsignedOfSize;
+template <>
+struct UnsignedOfSize<1> {
+  using Type = std::uint8_t;
+};
+template <>
+struct UnsignedOfSize<2> {
+  using Type = std::uint16_t;
+};
+template <>
+struct UnsignedOfSize<4> {
+  using Type = std::uint32_t;
+};
+template <>
+struct UnsignedOfSize<8> {
+  using Type = std::uint64_t;
+};
 
 template <typename T>
 inline void PutLE(std::uint8_t* Out, T Value) {

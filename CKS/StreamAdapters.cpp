@@ -72,10 +72,8 @@ void* TStreamImp::GetInterface(const TGUID& InterfaceID) {
 
 TTStreamWrapper::~TTStreamWrapper() {
   if (OwnsStream_) {
-    if (auto* Imp = dynamic_cast<TInterfaceImp*>(Stream_))
-      TFreeInterfaceObject()(Imp);
-    else
-      std::unique_ptr<TStream>{Stream_}.reset();
+    if (auto* Imp = dynamic_cast<TInterfaceImp*>(Stream_)) TFreeInterfaceObject()(Imp);
+    else std::unique_ptr<TStream>{Stream_}.reset();
   }
 }
 

@@ -19,8 +19,8 @@
 std::string TStream::ClassName() const {
   const char* Mangled = typeid(*this).name();
   int Status = 0;
-  std::unique_ptr<char, decltype(&std::free)> Demangled(
-      abi::__cxa_demangle(Mangled, nullptr, nullptr, &Status), &std::free);
+  std::unique_ptr<char, decltype(&std::free)> Demangled(abi::__cxa_demangle(Mangled, nullptr, nullptr, &Status),
+                                                        &std::free);
   return Status == 0 && Demangled ? std::string(Demangled.get()) : std::string(Mangled);
 }
 
@@ -153,8 +153,7 @@ TFileStream::TFileStream(const std::string& FileName, std::uint16_t Mode) : File
   } while (Handle_ < 0 && errno == EINTR);
   if (Handle_ < 0) {
     const std::string Reason = std::strerror(errno);
-    if (Mode == fmCreate)
-      throw EFCreateError("Datei \"" + FileName + "\" kann nicht erstellt werden: " + Reason);
+    if (Mode == fmCreate) throw EFCreateError("Datei \"" + FileName + "\" kann nicht erstellt werden: " + Reason);
     throw OpenError(Reason);
   }
 }
@@ -182,7 +181,8 @@ constexpr std::int64_t ReadAheadSize = 65536;
 std::int64_t ReadAt(int Handle, std::uint8_t* Buffer, std::int64_t Count, std::int64_t Offset) {
   std::int64_t Done = 0;
   while (Done < Count) {
-    const ssize_t N = ::pread(Handle, Buffer + Done, static_cast<std::size_t>(Count - Done), static_cast<off_t>(Offset + Done));
+    const ssize_t N =
+        ::pread(Handle, Buffer + Done, static_cast<std::size_t>(Count - Done), static_cast<off_t>(Offset + Done));
     if (N < 0 && errno == EINTR) continue;
     if (N <= 0) break;
     Done += N;
@@ -225,8 +225,8 @@ std::int32_t TFileStream::Write(const void* Buffer, std::int32_t Count) {
   std::int32_t Done = 0;
   const auto* Bytes = static_cast<const std::uint8_t*>(Buffer);
   while (Done < Count) {
-    const ssize_t N = ::pwrite(Handle_, Bytes + Done, static_cast<std::size_t>(Count - Done),
-                               static_cast<off_t>(Position_ + Done));
+    const ssize_t N =
+        ::pwrite(Handle_, Bytes + Done, static_cast<std::size_t>(Count - Done), static_cast<off_t>(Position_ + Done));
     if (N < 0 && errno == EINTR) continue;
     if (N <= 0) break;
     Done += static_cast<std::int32_t>(N);

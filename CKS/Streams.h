@@ -135,6 +135,6 @@ private:
   int Handle_ = -1;
   std::int64_t Position_ = 0;
   std::vector<std::uint8_t> ReadAhead_;
-  std::int64_t ReadAheadStart_ = 0;  // file offset of ReadAhead_[0]
-  std::int64_t ReadAheadLength_ = 0; // valid bytes in ReadAhead_
+  std::int64_t ReadAheadStart_ = 0;   // file offset of ReadAhead_[0]
+  std::int64_t ReadAheadLength_ = 0;  // valid bytes in ReadAhead_
 };

@@ -370,8 +370,9 @@ void TKivoSlideShowPlayerForm::PlanDecodeAhead() {
   TSlide* Slide = Slides->CurrentSlide();
   const bool Running = SlideTimer.Tag == 1 && Slide;
   const TRect Stage = PaintBox_.GetClientRect();
-  std::vector<std::int64_t> Position{Slides->CurrentIndex, Slide ? Slide->CurrentIndex : -1,
-                                     Slide && Slide->PendingBackground, Running, Stage.Width(), Stage.Height()};
+  std::vector<std::int64_t> Position{
+      Slides->CurrentIndex, Slide ? Slide->CurrentIndex : -1, Slide && Slide->PendingBackground, Running, Stage.Width(),
+      Stage.Height()};
   if (Position == PlannedAt_) return;
   PlannedAt_ = std::move(Position);
 
@@ -531,9 +532,7 @@ bool TKivoSlideShowPlayerForm::NavigationKeyDown(std::uint16_t Key, platform::Sh
       Typed = Key == 'N' ? 'n' : 0;
       SlideNextBtn.Click();
       break;
-    case vk::Up:
-      SlideBackBtn.Click();
-      break;
+    case vk::Up: SlideBackBtn.Click(); break;
     case vk::Pause:
     case 'S':
       Typed = Key == 'S' ? 's' : 0;
@@ -543,8 +542,7 @@ bool TKivoSlideShowPlayerForm::NavigationKeyDown(std::uint16_t Key, platform::Sh
       Typed = 'q';
       if (!Repeat) StopAndClose();
       break;
-    default:
-      return false;
+    default: return false;
   }
   ConsumedKeys_.insert(Key);
   ConsumedChar_ = Typed;

@@ -50,8 +50,7 @@ std::vector<TModuleStep> Steps(const TStartupOptions& Options) {
                       ProgramFolder.clear();
                       PresentationFolder.clear();
                     }});
-  if (Options.BuildPictureFormats)
-    Result.push_back({"picture formats", Options.BuildPictureFormats, {}});
+  if (Options.BuildPictureFormats) Result.push_back({"picture formats", Options.BuildPictureFormats, {}});
   // The text animation and the transitions, then the slide objects, in the
   // one order of the registration table. The component services that the
   // hosted video control needed between the two blocks have no counterpart

@@ -23,13 +23,16 @@ const char* const PlayerTitle = "Lumora - Pr\xC3\xA4sentations-Player";
 
 namespace {
 
-constexpr const char* OpenDialogTitle = "Pr\xC3\xA4sentation \xC3\xB6" "ffnen";
+constexpr const char* OpenDialogTitle =
+    "Pr\xC3\xA4sentation \xC3\xB6"
+    "ffnen";
 constexpr const char* OpenDialogFilter =
     "Alle unterst\xC3\xBCtzen Pr\xC3\xA4sentationen|*.lmo|Lumora Pr\xC3\xA4sentationen (*.LMO)|*.lmo|Alle Dateien|*.*";
 
 // Shown when there is a desktop but no file chooser to ask for a file.
 constexpr const char* HowToOpen =
-    "Es kann keine Dateiauswahl angezeigt werden. Eine Pr\xC3\xA4sentation \xC3\xB6" "ffnen Sie mit "
+    "Es kann keine Dateiauswahl angezeigt werden. Eine Pr\xC3\xA4sentation \xC3\xB6"
+    "ffnen Sie mit "
     "\"lmoplayer DATEI.lmo\" oder per Doppelklick auf die .lmo-Datei.";
 
 constexpr const char* NoDisplayText =
@@ -51,8 +54,7 @@ std::string AnyCasePattern(const std::string& Pattern) {
     const auto U = static_cast<unsigned char>(C);
     if (std::isalpha(U) && U < 0x80)
       Result += std::string("[") + static_cast<char>(std::tolower(U)) + static_cast<char>(std::toupper(U)) + "]";
-    else
-      Result += C;
+    else Result += C;
   }
   return Result;
 }
@@ -232,7 +234,7 @@ int RunPresentationPlayer(const TPlayerOptions& Options) {
   } catch (const std::exception& Error) {
     // Loading failed: the standard error box, the error's text under the
     // program's title, naming the file.
-    const std::string Name = !Options.FileName.empty() ? Options.FileName
+    const std::string Name = !Options.FileName.empty()    ? Options.FileName
                              : !Host.ChosenFile().empty() ? Host.ChosenFile()
                                                           : std::string("Datei");
     Report(Name + ": " + Error.what());

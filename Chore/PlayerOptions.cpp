@@ -66,7 +66,8 @@ TParsedCommandLine ParsePlayerCommandLine(int argc, const char* const* argv) {
       ->option_text("SLIDE")
       ->check(AtLeastOne);
   App.add_flag("--window", Options.Window.Windowed, "play in a normal resizable window");
-  App.add_option("--size", Size, "the window's size, e.g. 1280x720 (implies --window)")->option_text("WxH")
+  App.add_option("--size", Size, "the window's size, e.g. 1280x720 (implies --window)")
+      ->option_text("WxH")
       ->check([](const std::string& Text) {
         return ParseSizeText(Text, 'x') ? std::string() : "expected WIDTHxHEIGHT, e.g. 1280x720: " + Text;
       });

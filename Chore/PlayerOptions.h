@@ -43,12 +43,12 @@ struct TPlayerOptions {
 
 // Exit statuses (the values of <sysexits.h> where one fits).
 namespace PlayerExit {
-inline constexpr int Ok = 0;              // ended by the user or by --once
-inline constexpr int Usage = 2;           // bad command line
+inline constexpr int Ok = 0;                 // ended by the user or by --once
+inline constexpr int Usage = 2;              // bad command line
 inline constexpr int NotAPresentation = 65;  // EX_DATAERR
-inline constexpr int NoInput = 66;        // EX_NOINPUT: missing or unreadable
-inline constexpr int NoDisplay = 69;      // EX_UNAVAILABLE
-inline constexpr int Software = 70;       // EX_SOFTWARE: an error of ours
+inline constexpr int NoInput = 66;           // EX_NOINPUT: missing or unreadable
+inline constexpr int NoDisplay = 69;         // EX_UNAVAILABLE
+inline constexpr int Software = 70;          // EX_SOFTWARE: an error of ours
 }  // namespace PlayerExit
 
 // The outcome of parsing: options to run with, or a status to end with

@@ -28,8 +28,6 @@ void StartPresentationPlayer(const std::vector<std::string>& Arguments, TPlayerH
   std::string FileName = Arguments.empty() ? std::string() : Arguments.front();
   if (FileName.empty()) FileName = Host.SelectPresentationFile();
   if (FileName.empty()) return;  // the dialog was cancelled
-  if (NamesExistingFile(FileName))
-    PlayPresentationFile(FileName, Host);
-  else
-    Host.ShowMessage(FileNotFoundMessage(FileName));
+  if (NamesExistingFile(FileName)) PlayPresentationFile(FileName, Host);
+  else Host.ShowMessage(FileNotFoundMessage(FileName));
 }

@@ -57,7 +57,7 @@ private:
     TColor32* Memory;
     std::size_t Count;
   };
-  static constexpr std::size_t MinPooled = 256 * 1024;           // 1 MiB
+  static constexpr std::size_t MinPooled = 256 * 1024;  // 1 MiB
   static constexpr std::size_t MaxBuffers = 6;
   static constexpr std::size_t MaxPixels = std::size_t{64} << 20;  // 256 MiB
   std::mutex Mutex_;
@@ -79,8 +79,8 @@ bool Inside(const TRect& Inner, const TRect& Outer) {
          Inner.Bottom <= Outer.Bottom;
 }
 
-void CopyRows(const TColor32* Src, std::int32_t SrcStride, TColor32* Dst, std::int32_t DstStride,
-              std::int32_t Width, std::int32_t Rows) {
+void CopyRows(const TColor32* Src, std::int32_t SrcStride, TColor32* Dst, std::int32_t DstStride, std::int32_t Width,
+              std::int32_t Rows) {
   if (Width <= 0 || Rows <= 0) return;
   const std::size_t Bytes = static_cast<std::size_t>(Width) * sizeof(TColor32);
   if (Src == Dst && SrcStride == DstStride) return;
@@ -90,9 +90,11 @@ void CopyRows(const TColor32* Src, std::int32_t SrcStride, TColor32* Dst, std::i
                        Dst < Src + static_cast<std::ptrdiff_t>(Rows) * SrcStride;
   if (Overlap) {
     if (Dst > Src)
-      for (std::int32_t Y = Rows - 1; Y >= 0; --Y) std::memmove(Dst + std::ptrdiff_t{Y} * DstStride, Src + std::ptrdiff_t{Y} * SrcStride, Bytes);
+      for (std::int32_t Y = Rows - 1; Y >= 0; --Y)
+        std::memmove(Dst + std::ptrdiff_t{Y} * DstStride, Src + std::ptrdiff_t{Y} * SrcStride, Bytes);
     else
-      for (std::int32_t Y = 0; Y < Rows; ++Y) std::memmove(Dst + std::ptrdiff_t{Y} * DstStride, Src + std::ptrdiff_t{Y} * SrcStride, Bytes);
+      for (std::int32_t Y = 0; Y < Rows; ++Y)
+        std::memmove(Dst + std::ptrdiff_t{Y} * DstStride, Src + std::ptrdiff_t{Y} * SrcStride, Bytes);
     return;
   }
   platform::ForEachRowBand(Rows, std::int64_t{Width} * Rows, [&](std::int32_t Begin, std::int32_t End) {
@@ -263,14 +265,10 @@ void TBitmap32::MakeOpaque() {
 
 void TBitmap32::Combine(const TColor32* F, TColor32* B, std::int32_t Count) const {
   switch (DrawMode_) {
-    case dmOpaque:
-      std::memmove(B, F, static_cast<std::size_t>(Count) * sizeof(TColor32));
-      return;
+    case dmOpaque: std::memmove(B, F, static_cast<std::size_t>(Count) * sizeof(TColor32)); return;
     case dmBlend:
-      if (CombineMode_ == cmMerge)
-        MergeLine(F, B, Count, MasterAlpha_);
-      else
-        BlendLine(F, B, Count, MasterAlpha_);
+      if (CombineMode_ == cmMerge) MergeLine(F, B, Count, MasterAlpha_);
+      else BlendLine(F, B, Count, MasterAlpha_);
       return;
     case dmTransparent:
       for (std::int32_t I = 0; I < Count; ++I)
@@ -296,10 +294,8 @@ void TBitmap32::Transfer(TBitmap32& Target, const TRect& DstRect, std::int32_t S
       for (std::int32_t R = Begin; R < End; ++R)
         Combine(ScanLine(Sy + R) + Sx, Target.ScanLine(Area.Top + R) + Area.Left, W);
     };
-    if (CombinesInParallel())
-      platform::ForEachRowBand(Area.Height(), std::int64_t{W} * Area.Height(), Body);
-    else
-      Body(0, Area.Height());
+    if (CombinesInParallel()) platform::ForEachRowBand(Area.Height(), std::int64_t{W} * Area.Height(), Body);
+    else Body(0, Area.Height());
   }
   Target.Changed(Area);
 }
@@ -321,8 +317,8 @@ void TBitmap32::DrawOnto(TBitmap32* Target, const TRect& DstRect, const TRect& S
   if (Empty() || Target->Empty()) return;
   if (!Inside(SrcRect, FullRect())) throw EBitmapError("Invalid SrcRect");
   if (DstRect.IsEmpty() || SrcRect.IsEmpty()) return;
-  if (Target == this && (DrawMode_ != dmOpaque || DstRect.Width() != SrcRect.Width() ||
-                         DstRect.Height() != SrcRect.Height())) {
+  if (Target == this &&
+      (DrawMode_ != dmOpaque || DstRect.Width() != SrcRect.Width() || DstRect.Height() != SrcRect.Height())) {
     TBitmap32 Copy;
     Copy.Assign(this);
     Copy.DrawOnto(Target, DstRect, SrcRect);
@@ -330,8 +326,7 @@ void TBitmap32::DrawOnto(TBitmap32* Target, const TRect& DstRect, const TRect& S
   }
   if (DstRect.Width() == SrcRect.Width() && DstRect.Height() == SrcRect.Height())
     Transfer(*Target, DstRect, SrcRect.Left, SrcRect.Top);
-  else
-    Stretch(*Target, DstRect, SrcRect);
+  else Stretch(*Target, DstRect, SrcRect);
 }
 
 void TBitmap32::Stretch(TBitmap32& Target, const TRect& DstRect, const TRect& SrcRect) const {

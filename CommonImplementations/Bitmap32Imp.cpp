@@ -32,9 +32,7 @@ TBitmap32* BitmapOf(IBitmap32* Ref) {
   return Obj;
 }
 
-TBitmap32Imp::TBitmap32Imp() {
-  FontIntf = TInterfacePtr<IFont>(new TFontImp(&TBitmap32::Font()));
-}
+TBitmap32Imp::TBitmap32Imp() { FontIntf = TInterfacePtr<IFont>(new TFontImp(&TBitmap32::Font())); }
 
 TBitmap32Imp::~TBitmap32Imp() {
   // The font view goes before the font it reads.

@@ -42,8 +42,8 @@ inline __m128i Weights4(__m128i F, std::uint32_t M) {
 
 inline __m128i BlendHalf(__m128i F16, __m128i B16, __m128i A16) {
   const __m128i Ai = _mm_sub_epi16(_mm_set1_epi16(256), A16);
-  const __m128i Sum = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(B16, Ai), _mm_mullo_epi16(F16, A16)),
-                                    _mm_set1_epi16(128));
+  const __m128i Sum =
+      _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(B16, Ai), _mm_mullo_epi16(F16, A16)), _mm_set1_epi16(128));
   return _mm_srli_epi16(Sum, 8);
 }
 
@@ -64,13 +64,13 @@ void BlendSse2(const TColor32* F, const TColor32* B, TColor32* Out, std::int32_t
 
 __attribute__((target("avx2"))) inline __m256i BlendHalf8(__m256i F16, __m256i B16, __m256i A16) {
   const __m256i Ai = _mm256_sub_epi16(_mm256_set1_epi16(256), A16);
-  const __m256i Sum = _mm256_add_epi16(
-      _mm256_add_epi16(_mm256_mullo_epi16(B16, Ai), _mm256_mullo_epi16(F16, A16)), _mm256_set1_epi16(128));
+  const __m256i Sum = _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(B16, Ai), _mm256_mullo_epi16(F16, A16)),
+                                       _mm256_set1_epi16(128));
   return _mm256_srli_epi16(Sum, 8);
 }
 
-__attribute__((target("avx2"))) void BlendAvx2(const TColor32* F, const TColor32* B, TColor32* Out,
-                                                std::int32_t Count, std::uint32_t M) {
+__attribute__((target("avx2"))) void BlendAvx2(const TColor32* F, const TColor32* B, TColor32* Out, std::int32_t Count,
+                                               std::uint32_t M) {
   const __m256i Zero = _mm256_setzero_si256();
   const __m256i Opaque = _mm256_set1_epi32(255);
   const __m256i Master = _mm256_set1_epi32(static_cast<int>(M + 1));
@@ -84,10 +84,10 @@ __attribute__((target("avx2"))) void BlendAvx2(const TColor32* F, const TColor32
     const __m256i A2 = _mm256_or_si256(A, _mm256_slli_epi32(A, 16));
     // The unpacks and the pack work within 128-bit lanes alike, so pixel
     // order is kept.
-    const __m256i Lo = BlendHalf8(_mm256_unpacklo_epi8(Fv, Zero), _mm256_unpacklo_epi8(Bv, Zero),
-                                  _mm256_unpacklo_epi32(A2, A2));
-    const __m256i Hi = BlendHalf8(_mm256_unpackhi_epi8(Fv, Zero), _mm256_unpackhi_epi8(Bv, Zero),
-                                  _mm256_unpackhi_epi32(A2, A2));
+    const __m256i Lo =
+        BlendHalf8(_mm256_unpacklo_epi8(Fv, Zero), _mm256_unpacklo_epi8(Bv, Zero), _mm256_unpacklo_epi32(A2, A2));
+    const __m256i Hi =
+        BlendHalf8(_mm256_unpackhi_epi8(Fv, Zero), _mm256_unpackhi_epi8(Bv, Zero), _mm256_unpackhi_epi32(A2, A2));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(Out + I), _mm256_packus_epi16(Lo, Hi));
   }
   BlendSse2(F + I, B + I, Out + I, Count - I, M);
@@ -104,10 +104,8 @@ void BlendAny(const TColor32* F, const TColor32* B, TColor32* Out, std::int32_t 
   if (M > 255) M = 255;
 #if LMO_X86
   if (VectorPaths.load(std::memory_order_relaxed)) {
-    if (HasAvx2())
-      BlendAvx2(F, B, Out, Count, M);
-    else
-      BlendSse2(F, B, Out, Count, M);
+    if (HasAvx2()) BlendAvx2(F, B, Out, Count, M);
+    else BlendSse2(F, B, Out, Count, M);
     return;
   }
 #endif
@@ -128,9 +126,9 @@ TColor32 MergePixel(TColor32 F, TColor32 B, std::uint32_t MasterAlpha) {
   if (Fa == 255 || Ba == 0) return (F & 0x00FFFFFFu) | (Fa << 24);
   // Straight-alpha "over": Ra = Fa + Ba (1 - Fa), colour weighted by the
   // share each pixel contributes to Ra.
-  const std::uint32_t Bw = Ba * (255 - Fa);       // B's share, scaled by 255
-  const std::uint32_t Fw = Fa * 255;              // F's share, scaled by 255
-  const std::uint32_t Total = Fw + Bw;            // Ra * 255
+  const std::uint32_t Bw = Ba * (255 - Fa);  // B's share, scaled by 255
+  const std::uint32_t Fw = Fa * 255;         // F's share, scaled by 255
+  const std::uint32_t Total = Fw + Bw;       // Ra * 255
   const std::uint32_t Ra = (Total + 127) / 255;
   TColor32 Result = Ra << 24;
   for (int C = 0; C < 3; ++C) {
@@ -146,8 +144,7 @@ void BlendLine(const TColor32* F, TColor32* B, std::int32_t Count, std::uint32_t
   BlendAny(F, B, B, Count, MasterAlpha);
 }
 
-void BlendLineTo(const TColor32* F, const TColor32* B, TColor32* Out, std::int32_t Count,
-                 std::uint32_t MasterAlpha) {
+void BlendLineTo(const TColor32* F, const TColor32* B, TColor32* Out, std::int32_t Count, std::uint32_t MasterAlpha) {
   BlendAny(F, B, Out, Count, MasterAlpha);
 }
 

@@ -22,8 +22,7 @@ TColor32 MergePixel(TColor32 F, TColor32 B, std::uint32_t MasterAlpha);
 // B[i] := BlendPixel(F[i], B[i], M) for Count pixels.
 void BlendLine(const TColor32* F, TColor32* B, std::int32_t Count, std::uint32_t MasterAlpha);
 // Out[i] := BlendPixel(F[i], B[i], M); Out may be B.
-void BlendLineTo(const TColor32* F, const TColor32* B, TColor32* Out, std::int32_t Count,
-                 std::uint32_t MasterAlpha);
+void BlendLineTo(const TColor32* F, const TColor32* B, TColor32* Out, std::int32_t Count, std::uint32_t MasterAlpha);
 void MergeLine(const TColor32* F, TColor32* B, std::int32_t Count, std::uint32_t MasterAlpha);
 
 // The vector paths of BlendLine can be switched off (false) to measure or to

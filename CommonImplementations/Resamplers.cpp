@@ -14,12 +14,9 @@ using platform::EdgeMode;
 using platform::ForEachRowBand;
 using platform::MapEdge;
 
-void ForRows(const TResampleJob& Job, const TRect& Area,
-             const std::function<void(std::int32_t, std::int32_t)>& Body) {
-  if (Job.Parallel)
-    ForEachRowBand(Area.Height(), std::int64_t{Area.Width()} * Area.Height(), Body);
-  else
-    Body(0, Area.Height());
+void ForRows(const TResampleJob& Job, const TRect& Area, const std::function<void(std::int32_t, std::int32_t)>& Body) {
+  if (Job.Parallel) ForEachRowBand(Area.Height(), std::int64_t{Area.Width()} * Area.Height(), Body);
+  else Body(0, Area.Height());
 }
 
 TRect AreaOf(const TResampleJob& Job) {
@@ -117,8 +114,8 @@ void TDraftResampler::Resample(const TResampleJob& Job, const platform::RowSink&
 // ---- bilinear ----------------------------------------------------------------
 
 void TLinearResampler::Resample(const TResampleJob& Job, const platform::RowSink& Sink) const {
-  platform::StretchBilinear(Job.Src, platform::StretchGeometry{Job.SrcRect, Job.DstRect, Job.Clip, Job.Edge, Job.Parallel},
-                            Sink);
+  platform::StretchBilinear(
+      Job.Src, platform::StretchGeometry{Job.SrcRect, Job.DstRect, Job.Clip, Job.Edge, Job.Parallel}, Sink);
 }
 
 void TLinearResampler::ResampleInto(const TResampleJob& Job, const platform::PixelView& Dst) const {
@@ -156,8 +153,7 @@ double TMitchellKernel::Filter(double X) const {
   X = std::fabs(X);
   const double X2 = X * X, X3 = X2 * X;
   if (X < 1.0) return ((12 - 9 * B - 6 * C) * X3 + (-18 + 12 * B + 6 * C) * X2 + (6 - 2 * B)) / 6.0;
-  if (X < 2.0)
-    return ((-B - 6 * C) * X3 + (6 * B + 30 * C) * X2 + (-12 * B - 48 * C) * X + (8 * B + 24 * C)) / 6.0;
+  if (X < 2.0) return ((-B - 6 * C) * X3 + (6 * B + 30 * C) * X2 + (-12 * B - 48 * C) * X + (8 * B + 24 * C)) / 6.0;
   return 0.0;
 }
 
@@ -177,14 +173,14 @@ void TKernelResampler::SetKernel(std::unique_ptr<TCustomKernel> Kernel) {
 namespace {
 
 struct Taps {
-  std::vector<std::int32_t> Start;   // per destination offset: first entry in Index/Weight
-  std::vector<std::int32_t> Index;   // source index (edge-mapped, relative to the area)
-  std::vector<float> Weight;         // normalised
+  std::vector<std::int32_t> Start;  // per destination offset: first entry in Index/Weight
+  std::vector<std::int32_t> Index;  // source index (edge-mapped, relative to the area)
+  std::vector<float> Weight;        // normalised
 };
 
 // Taps of the destination offsets [From, To) of a DstSize axis over SrcSize.
-Taps PlanTaps(const TCustomKernel& K, std::int32_t From, std::int32_t To, std::int32_t SrcSize,
-              std::int32_t DstSize, EdgeMode Edge) {
+Taps PlanTaps(const TCustomKernel& K, std::int32_t From, std::int32_t To, std::int32_t SrcSize, std::int32_t DstSize,
+              EdgeMode Edge) {
   Taps T;
   const double Scale = std::max(1.0, static_cast<double>(SrcSize) / DstSize);
   const double Support = K.Width() * Scale;

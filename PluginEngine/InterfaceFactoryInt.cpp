@@ -15,9 +15,7 @@ TInterfacePtr<IInterfaceFactory>& InterfaceFactory() {
 
 }  // namespace
 
-void SetInterfaceFactory(TInterfacePtr<IInterfaceFactory> Factory) {
-  InterfaceFactory() = std::move(Factory);
-}
+void SetInterfaceFactory(TInterfacePtr<IInterfaceFactory> Factory) { InterfaceFactory() = std::move(Factory); }
 
 bool InterfaceFactoryAssigned() {
   if (InterfaceFactory()) return true;

@@ -11,8 +11,8 @@
 
 std::string TGUID::ToString() const {
   char Text[39];
-  std::snprintf(Text, sizeof Text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", D1, D2, D3,
-                D4[0], D4[1], D4[2], D4[3], D4[4], D4[5], D4[6], D4[7]);
+  std::snprintf(Text, sizeof Text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", D1, D2, D3, D4[0], D4[1],
+                D4[2], D4[3], D4[4], D4[5], D4[6], D4[7]);
   return Text;
 }
 
@@ -44,8 +44,8 @@ std::int32_t TInterfaceImp::Release() {
 std::string TInterfaceImp::ClassName() const {
   const char* Mangled = typeid(*this).name();
   int Status = 0;
-  std::unique_ptr<char, decltype(&std::free)> Demangled(
-      abi::__cxa_demangle(Mangled, nullptr, nullptr, &Status), &std::free);
+  std::unique_ptr<char, decltype(&std::free)> Demangled(abi::__cxa_demangle(Mangled, nullptr, nullptr, &Status),
+                                                        &std::free);
   return Status == 0 && Demangled ? std::string(Demangled.get()) : std::string(Mangled);
 }
 

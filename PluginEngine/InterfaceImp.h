@@ -133,6 +133,7 @@ protected:
     ~TConstructionGuard() { --Object_.RefCount_; }
     TConstructionGuard(const TConstructionGuard&) = delete;
     TConstructionGuard& operator=(const TConstructionGuard&) = delete;
+
   private:
     TInterfaceImp& Object_;
   };
@@ -208,8 +209,7 @@ public:
   template <class J>
   TInterfacePtr<J> Query() const {
     void* Obj = nullptr;
-    if (Ptr_ && Ptr_->QueryInterface(J::IID, &Obj) == S_OK && Obj)
-      return TInterfacePtr<J>::Adopt(static_cast<J*>(Obj));
+    if (Ptr_ && Ptr_->QueryInterface(J::IID, &Obj) == S_OK && Obj) return TInterfacePtr<J>::Adopt(static_cast<J*>(Obj));
     return {};
   }
 
@@ -248,8 +248,7 @@ constexpr TGUID TGUID::FromString(std::string_view Text) {
     Pos += 2;
   }
   TGUID G;
-  G.D1 = (std::uint32_t{Bytes[0]} << 24) | (std::uint32_t{Bytes[1]} << 16) |
-         (std::uint32_t{Bytes[2]} << 8) | Bytes[3];
+  G.D1 = (std::uint32_t{Bytes[0]} << 24) | (std::uint32_t{Bytes[1]} << 16) | (std::uint32_t{Bytes[2]} << 8) | Bytes[3];
   G.D2 = static_cast<std::uint16_t>((Bytes[4] << 8) | Bytes[5]);
   G.D3 = static_cast<std::uint16_t>((Bytes[6] << 8) | Bytes[7]);
   for (int I = 0; I < 8; ++I) G.D4[I] = Bytes[8 + I];

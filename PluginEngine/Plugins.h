@@ -103,10 +103,8 @@ public:
   explicit TPluginClassOf(std::string_view Name) : Name_(Name) {}
   std::string_view ClassName() const override { return Name_; }
   TPluginClassRef ClassParent() const override {
-    if constexpr (std::is_void_v<Parent>)
-      return nullptr;
-    else
-      return Parent::StaticClass();
+    if constexpr (std::is_void_v<Parent>) return nullptr;
+    else return Parent::StaticClass();
   }
   std::unique_ptr<TPlugin> Create() const override;
 
@@ -119,21 +117,22 @@ class EAbstractPluginClass : public std::exception {
 public:
   explicit EAbstractPluginClass(std::string Message) : Message_(std::move(Message)) {}
   const char* what() const noexcept override { return Message_.c_str(); }
+
 private:
   std::string Message_;
 };
 
-#define LMO_PLUGIN_WITH_CLASS(Class, Parent, Meta)                                            \
-public:                                                                                       \
-  using TMetaClass = Meta;                                                                    \
-  static_assert(std::is_base_of_v<Parent::TMetaClass, Meta>,                                  \
-                "a plug-in's metaclass must derive from its parent's metaclass");             \
-  static const TMetaClass* StaticClass() {                                                    \
-    static const ::TPluginClassOf<Class, Parent, Meta> MetaClassObject(#Class);               \
-    return &MetaClassObject;                                                                  \
-  }                                                                                           \
-  TPluginClassRef ClassType() const override { return StaticClass(); }                        \
-                                                                                              \
+#define LMO_PLUGIN_WITH_CLASS(Class, Parent, Meta)                                \
+public:                                                                           \
+  using TMetaClass = Meta;                                                        \
+  static_assert(std::is_base_of_v<Parent::TMetaClass, Meta>,                      \
+                "a plug-in's metaclass must derive from its parent's metaclass"); \
+  static const TMetaClass* StaticClass() {                                        \
+    static const ::TPluginClassOf<Class, Parent, Meta> MetaClassObject(#Class);   \
+    return &MetaClassObject;                                                      \
+  }                                                                               \
+  TPluginClassRef ClassType() const override { return StaticClass(); }            \
+                                                                                  \
 private:
 
 #define LMO_PLUGIN(Class, Parent) LMO_PLUGIN_WITH_CLASS(Class, Parent, Parent::TMetaClass)
@@ -162,8 +161,7 @@ template <class Class, class Parent, class Meta>
 std::unique_ptr<TPlugin> TPluginClassOf<Class, Parent, Meta>::Create() const {
   if constexpr (std::is_abstract_v<Class>)
     throw EAbstractPluginClass("cannot create an instance of the abstract class " + std::string(Name_));
-  else
-    return std::make_unique<Class>();
+  else return std::make_unique<Class>();
 }
 
 // The metaclass of C as a family metaclass, or nullptr when C is not one.

@@ -28,8 +28,8 @@ public:
   // BackgroundColor; otherwise draws nothing.
   void Draw(platform::Canvas& Canvas, const TRect& StageRect) override;
 
-  std::uint8_t FillMode = 0;     // stored; 1 fills the stage when drawn generically
-  TColor BackgroundColor = 0;    // stored
+  std::uint8_t FillMode = 0;   // stored; 1 fills the stage when drawn generically
+  TColor BackgroundColor = 0;  // stored
 };
 
 // Fills its placement rectangle with one colour.
@@ -47,8 +47,15 @@ public:
   void SaveToStream(TCKSStream& Stream) override;
   void LoadFromStream(TCKSStream& Stream) override;
   std::string OptionsFrameClassName() const override { return "TPVPColorRectFrame"; }
-  std::string DisplayName() const override { return "Farbfl\xE4" "che"; }
-  std::string InsertCaption() const override { return "Farbfl\xE4" "che einf\xFC" "gen"; }
+  std::string DisplayName() const override {
+    return "Farbfl\xE4"
+           "che";
+  }
+  std::string InsertCaption() const override {
+    return "Farbfl\xE4"
+           "che einf\xFC"
+           "gen";
+  }
   bool IsPositionable() const override { return true; }
   // Fills the pixel rectangle of the placement on the surface's buffer.
   void Step() override;

@@ -10,8 +10,8 @@ bool TDavazozavPluginClass::DrawThumbnail(std::int32_t Left, std::int32_t Top, s
   return DrawThumbnailSized(Left, Top, AreaWidth, AreaHeight, -1, -1, Canvas);
 }
 
-bool TDavazozavPluginClass::DrawThumbnailSized(std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                                               std::int32_t, std::int32_t, platform::Canvas*) const {
+bool TDavazozavPluginClass::DrawThumbnailSized(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                                               std::int32_t, platform::Canvas*) const {
   // Without a resource name there is nothing to draw; with one, loading the
   // bitmap fails because the program's resources hold no thumbnails.
   return false;
@@ -50,10 +50,8 @@ bool TDavazozavPlugin::IsFinished() {
     case 0:
       // Unsigned 32-bit difference: survives the wrap of the tick counter.
       return Done && static_cast<std::uint32_t>(GetTickCount() - StartTick) >= Duration;
-    case 1:
-      return Done && (KeyPressed || MouseClicked);
-    default:
-      return Done;
+    case 1: return Done && (KeyPressed || MouseClicked);
+    default: return Done;
   }
 }
 

@@ -21,7 +21,7 @@ class PlayerWindow;
 namespace platform {
 class Canvas;
 class Control;
-}
+}  // namespace platform
 
 // Mouse buttons and held modifier keys as the window events deliver them.
 enum class TMouseButton : std::uint8_t { mbLeft, mbRight, mbMiddle };
@@ -41,9 +41,8 @@ public:
                      platform::Canvas* Canvas) const;
   // Draws the thumbnail fitted into MaxWidth x MaxHeight (-1: natural size).
   // The player carries no thumbnail bitmaps, so there is nothing to draw.
-  virtual bool DrawThumbnailSized(std::int32_t Left, std::int32_t Top, std::int32_t AreaWidth,
-                                  std::int32_t AreaHeight, std::int32_t MaxWidth, std::int32_t MaxHeight,
-                                  platform::Canvas* Canvas) const;
+  virtual bool DrawThumbnailSized(std::int32_t Left, std::int32_t Top, std::int32_t AreaWidth, std::int32_t AreaHeight,
+                                  std::int32_t MaxWidth, std::int32_t MaxHeight, platform::Canvas* Canvas) const;
 };
 
 // (Sender, Rebuild): an object reports that something affecting the slide

@@ -107,15 +107,16 @@ std::unique_ptr<TDavazozavPlugin> ObjectFromCopyRecord(const std::vector<std::ui
   TMemoryStream Memory(Record);
   TCKSStreamWinTypes Reader(&Memory, cksModeRead);
   if (Reader.GetFileType() != ObjectCopyFileType || Reader.Header().ChunkCount < 1)
-    throw EObjectCopyRecordError("not an object copy record (file type " + std::to_string(Reader.GetFileType()) +
-                                 ", " + std::to_string(Reader.Header().ChunkCount) + " chunk(s))");
-  TCKSChunkHeader Header {};
+    throw EObjectCopyRecordError("not an object copy record (file type " + std::to_string(Reader.GetFileType()) + ", " +
+                                 std::to_string(Reader.Header().ChunkCount) + " chunk(s))");
+  TCKSChunkHeader Header{};
   Reader.ReadChunkHeader(Header);
   if (Header.ChunkType != ObjectCopyChunkType)
     throw EObjectCopyRecordError("not an object copy record (chunk type " + std::to_string(Header.ChunkType) + ")");
   const std::string ClassName = Reader.ReadString();
   const TPluginClassRef Class = FindPluginOrNone(ClassName);
-  if (!Class) throw EObjectCopyRecordError("no slide object class \"" + platform::Cp1252ToUtf8(ClassName) + "\" is registered");
+  if (!Class)
+    throw EObjectCopyRecordError("no slide object class \"" + platform::Cp1252ToUtf8(ClassName) + "\" is registered");
   std::unique_ptr<TDavazozavPlugin> Obj = CreateSlideObject(Class);
   Obj->LoadFromStream(Reader);
   return Obj;

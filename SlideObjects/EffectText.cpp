@@ -12,9 +12,8 @@ TRect Moved(const TRect& R, std::int32_t Dx, std::int32_t Dy) {
 
 }  // namespace
 
-void DrawEffectText(platform::Canvas& Canvas, const TFont& Font, TRect& Rect, TColor EffectColor2,
-                    TColor EffectColor, std::uint8_t EffectStyle, std::uint32_t Format, std::string_view Text,
-                    std::int32_t FontHeight) {
+void DrawEffectText(platform::Canvas& Canvas, const TFont& Font, TRect& Rect, TColor EffectColor2, TColor EffectColor,
+                    std::uint8_t EffectStyle, std::uint32_t Format, std::string_view Text, std::int32_t FontHeight) {
   TRect R = Rect;
   Canvas.Brush.Style = platform::BrushStyle::Clear;
   Canvas.Font.Assign(Font);
@@ -44,8 +43,7 @@ void DrawEffectText(platform::Canvas& Canvas, const TFont& Font, TRect& Rect, TC
       DrawCopy(2, 2);
       R = Moved(Saved, 1, 1);
       break;
-    default:
-      break;
+    default: break;
   }
   Canvas.Font.SetColor(Font.Color());
   Canvas.DrawText(Text, R, Format);

@@ -25,13 +25,12 @@ inline constexpr std::uint8_t EffectStyleRaised = 3;   // as outline, the bottom
 // other than -1 sets the font height to |FontHeight|. With the
 // calculate-rectangle flag (0x400) nothing is drawn and Rect becomes the
 // measured rectangle of the main text.
-void DrawEffectText(platform::Canvas& Canvas, const TFont& Font, TRect& Rect, TColor EffectColor2,
-                    TColor EffectColor, std::uint8_t EffectStyle, std::uint32_t Format, std::string_view Text,
-                    std::int32_t FontHeight);
+void DrawEffectText(platform::Canvas& Canvas, const TFont& Font, TRect& Rect, TColor EffectColor2, TColor EffectColor,
+                    std::uint8_t EffectStyle, std::uint32_t Format, std::string_view Text, std::int32_t FontHeight);
 
 // The same with the rectangle taken by value: the caller's is never changed.
 inline void DrawEffectTextIn(platform::Canvas& Canvas, const TFont& Font, TRect Rect, TColor EffectColor2,
-                             TColor EffectColor, std::uint8_t EffectStyle, std::uint32_t Format,
-                             std::string_view Text, std::int32_t FontHeight) {
+                             TColor EffectColor, std::uint8_t EffectStyle, std::uint32_t Format, std::string_view Text,
+                             std::int32_t FontHeight) {
   DrawEffectText(Canvas, Font, Rect, EffectColor2, EffectColor, EffectStyle, Format, Text, FontHeight);
 }

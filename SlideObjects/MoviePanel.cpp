@@ -103,8 +103,8 @@ void TMoviePanel::Render(const platform::PixelView& Screen, TPoint Origin, const
   if (Shown.Left >= Shown.Right || Shown.Top >= Shown.Bottom) return;
   const std::size_t Bytes = static_cast<std::size_t>(Shown.Right - Shown.Left) * sizeof(TColor32);
   for (std::int32_t Y = Shown.Top; Y < Shown.Bottom; ++Y) {
-    const TColor32* From = Picture->Bits + static_cast<std::ptrdiff_t>(Y - Whole.Top) * Picture->Stride +
-                           (Shown.Left - Whole.Left);
+    const TColor32* From =
+        Picture->Bits + static_cast<std::ptrdiff_t>(Y - Whole.Top) * Picture->Stride + (Shown.Left - Whole.Left);
     std::memcpy(Screen.Row(Y) + Shown.Left, From, Bytes);
   }
 }

@@ -20,7 +20,10 @@ public:
   void LoadFromStream(TCKSStream& Stream) override;
   std::string OptionsFrameClassName() const override { return "TPIPSoundFrame"; }
   std::string DisplayName() const override { return StoredFileNamePart(FileName); }
-  std::string InsertCaption() const override { return "Sound einf\xFC" "gen (aus Datei)"; }
+  std::string InsertCaption() const override {
+    return "Sound einf\xFC"
+           "gen (aus Datei)";
+  }
   std::vector<std::string> UsedFilenames() const override;
   void MoveFilesTo(const std::string& Folder) override;
   void FileCopiedAs(const std::string& OldName, const std::string& NewName) override;

@@ -4,9 +4,7 @@
 #include "PluginEngine/PluginLists.h"
 #include "SlideObjects/SlideObjectSupport.h"
 
-TPluginClassRef DefaultPictureTransitionClass() {
-  return PluginRegistry.FindPlugin("TTPRandomTransition");
-}
+TPluginClassRef DefaultPictureTransitionClass() { return PluginRegistry.FindPlugin("TTPRandomTransition"); }
 
 TPVPPicture::TPVPPicture() : TransitionClass(DefaultPictureTransitionClass()) {}
 

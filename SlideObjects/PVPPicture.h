@@ -30,7 +30,10 @@ public:
   void LoadFromStream(TCKSStream& Stream) override;
   std::string OptionsFrameClassName() const override { return "TPVPPictureFrame"; }
   std::string DisplayName() const override { return StoredFileNamePart(FileName); }
-  std::string InsertCaption() const override { return "Bild einf\xFC" "gen (aus Datei)"; }
+  std::string InsertCaption() const override {
+    return "Bild einf\xFC"
+           "gen (aus Datei)";
+  }
   bool IsPositionable() const override { return true; }
   bool BackgroundCoversStage() const override { return true; }
   std::vector<std::string> UsedFilenames() const override;
@@ -59,7 +62,6 @@ public:
   // decoding hints and the target's geometry, captured by value. Nothing
   // when there is nothing to prepare (no file, a target no picture may fill).
   std::optional<platform::WorkAhead::Job> AheadJob(const TRect& Stage) const;
-
 
   // The transition that brings the picture in; null shows it at once.
   // Stored by class name; a name that is not registered reads as none.

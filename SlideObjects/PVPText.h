@@ -25,7 +25,10 @@ public:
   void LoadFromStream(TCKSStream& Stream) override;
   std::string OptionsFrameClassName() const override { return "TPVPTextFrame"; }
   std::string DisplayName() const override { return Text; }
-  std::string InsertCaption() const override { return "Text einf\xFC" "gen"; }
+  std::string InsertCaption() const override {
+    return "Text einf\xFC"
+           "gen";
+  }
   bool IsPositionable() const override { return true; }
 
   void SetText(const std::string& Value);

@@ -51,10 +51,8 @@ std::vector<std::string> TPVPText::UsedProgramFilenames() const {
 
 std::uint16_t TPVPText::TextFormat() const {
   std::uint16_t Format = platform::DrawTextWordBreak | platform::DrawTextNoPrefix;
-  if (Alignment == 1)
-    Format |= platform::DrawTextRight;
-  else if (Alignment == 2)
-    Format |= platform::DrawTextCenter;
+  if (Alignment == 1) Format |= platform::DrawTextRight;
+  else if (Alignment == 2) Format |= platform::DrawTextCenter;
   return Format;
 }
 
@@ -106,10 +104,8 @@ void TPVPText::Paint(platform::Canvas& Canvas, const TRect& ObjectRect, const TR
 }
 
 void TPVPText::FitPlacementToText() {
-  if (Alignment == 0)
-    Placement.Right = 1.0;
-  else if (Alignment == 1)
-    Placement.Left = 0.0;
+  if (Alignment == 0) Placement.Right = 1.0;
+  else if (Alignment == 1) Placement.Left = 0.0;
 
   TRect R = TextRect(ReferenceStage);
   TBitmap32 Scratch;

@@ -21,7 +21,10 @@ public:
   void LoadFromStream(TCKSStream& Stream) override;
   std::string OptionsFrameClassName() const override { return "TPVPVideoFrame"; }
   std::string DisplayName() const override { return StoredFileNamePart(FileName); }
-  std::string InsertCaption() const override { return "Video einf\xFC" "gen (aus Datei)"; }
+  std::string InsertCaption() const override {
+    return "Video einf\xFC"
+           "gen (aus Datei)";
+  }
   bool IsPositionable() const override { return true; }
   std::vector<std::string> UsedFilenames() const override;
   void MoveFilesTo(const std::string& Folder) override;

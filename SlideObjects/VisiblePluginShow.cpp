@@ -30,8 +30,7 @@ void TDavazozavVisiblePlugin::AssignCache(const TDavazozavVisiblePlugin& Source)
 
 void TDavazozavVisiblePlugin::PrepareCache(const TRect& ObjectRect, const TRect& StageRect, bool Force) {
   (void)StageRect;
-  if (Cache && (Cache->Width() != ObjectRect.Width() || Cache->Height() != ObjectRect.Height() || Force))
-    FreeCache();
+  if (Cache && (Cache->Width() != ObjectRect.Width() || Cache->Height() != ObjectRect.Height() || Force)) FreeCache();
   if (Cache) return;
   try {
     auto Bitmap = std::make_unique<TBitmap32>();
@@ -54,8 +53,7 @@ void TDavazozavVisiblePlugin::Paint(platform::Canvas& Canvas, const TRect& Objec
   (void)StageRect;
 }
 
-void TDavazozavVisiblePlugin::PaintCached(platform::Canvas& Canvas, const TRect& ObjectRect,
-                                          const TRect& StageRect) {
+void TDavazozavVisiblePlugin::PaintCached(platform::Canvas& Canvas, const TRect& ObjectRect, const TRect& StageRect) {
   (void)StageRect;
   if (!Cache || Cache->Empty()) return;
   Canvas.CopyPixels(ObjectRect.Left, ObjectRect.Top, Cache->Bits(), Cache->Width(), Cache->Height());
@@ -64,8 +62,6 @@ void TDavazozavVisiblePlugin::PaintCached(platform::Canvas& Canvas, const TRect&
 void TDavazozavVisiblePlugin::Draw(platform::Canvas& Canvas, const TRect& StageRect) {
   const TRect ObjectRect = PixelRect(StageRect);
   PrepareCache(ObjectRect, StageRect, false);
-  if (Cache)
-    PaintCached(Canvas, ObjectRect, StageRect);
-  else
-    Paint(Canvas, ObjectRect, StageRect);
+  if (Cache) PaintCached(Canvas, ObjectRect, StageRect);
+  else Paint(Canvas, ObjectRect, StageRect);
 }

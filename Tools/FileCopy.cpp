@@ -104,8 +104,7 @@ bool CopyInto(int Source, const struct stat& Info, const std::string& TargetName
       platform::ProcessMessages();
     }
     const struct timespec Times[2] = {{0, UTIME_OMIT}, Info.st_mtim};
-    if (::futimens(Out.Descriptor(), Times) != 0 || ::fchmod(Out.Descriptor(), Info.st_mode & 07777) != 0)
-      return false;
+    if (::futimens(Out.Descriptor(), Times) != 0 || ::fchmod(Out.Descriptor(), Info.st_mode & 07777) != 0) return false;
     Out.Commit(platform::ExistingTarget::Replace);
     return true;
   } catch (const platform::AtomicFileError&) {
@@ -153,7 +152,8 @@ std::string NextNumberedFileName(std::string_view Name, std::int32_t MaxLength) 
 bool SameFile(std::string_view A, std::string_view B, bool CompareAlways) {
   if (!ValidName(A) || !ValidName(B)) return false;
   const std::string NameA(A), NameB(B);
-  struct stat InfoA {}, InfoB {};
+  struct stat InfoA {
+  }, InfoB{};
   if (NameA == NameB) return StatFile(NameA, InfoA);
   if (!StatFile(NameA, InfoA) || !StatFile(NameB, InfoB)) return false;
   // Names differing only in case are different files on this file system,

@@ -38,9 +38,7 @@ std::int64_t HalfDown(std::int64_t Value) { return Value >= 0 ? Value / 2 : -((-
 std::int32_t RectWidth(const TRect& R) { return Wrap32(std::int64_t{R.Right} - R.Left); }
 std::int32_t RectHeight(const TRect& R) { return Wrap32(std::int64_t{R.Bottom} - R.Top); }
 
-TRelRect RelRect(double Left, double Top, double Right, double Bottom) {
-  return TRelRect{Left, Top, Right, Bottom};
-}
+TRelRect RelRect(double Left, double Top, double Right, double Bottom) { return TRelRect{Left, Top, Right, Bottom}; }
 
 TRelRect RectToRelative(const TRect& R, const TRect& Frame) {
   const double W = RectWidth(Frame);

@@ -5,16 +5,16 @@
 
 class TKivoApplicationInfo : public TInterfaceImp, public IApplicationInfo {
 public:
-  std::string MakerName() override;       // "Tessaly"
-  std::string ProductName() override;     // "Lumora"
+  std::string MakerName() override;    // "Tessaly"
+  std::string ProductName() override;  // "Lumora"
   std::string RightsNotice() override;
-  std::string WebAddress() override;      // host name, no scheme
-  std::string WebUrl() override;          // "http://" + WebAddress
+  std::string WebAddress() override;  // host name, no scheme
+  std::string WebUrl() override;      // "http://" + WebAddress
   std::string EMail() override;
-  std::string MajorVersion() override;    // "2"
-  std::string Version() override;         // "2.4"
-  std::string VersionSuffix() override;   // ".01"
-  std::string FullVersion() override;     // "2.4.01"
+  std::string MajorVersion() override;   // "2"
+  std::string Version() override;        // "2.4"
+  std::string VersionSuffix() override;  // ".01"
+  std::string FullVersion() override;    // "2.4.01"
   // "\Software\Tessaly\Lumora\2.x\" — a key of the Windows registry, kept
   // with its backslashes.
   std::string RegistryKey() override;

@@ -54,7 +54,7 @@ enum class MediaOrigin : std::uint8_t {
 };
 
 struct MediaLocation {
-  std::string Path;          // UTF-8; "" when missing
+  std::string Path;  // UTF-8; "" when missing
   MediaOrigin Origin = MediaOrigin::Missing;
   std::string RelativeName;  // below PresentationFolder as found on disk ('/' separated)
   bool CaseDiffers = false;  // a folder or file name was matched ignoring case

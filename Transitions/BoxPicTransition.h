@@ -28,9 +28,7 @@ public:
   // loaded or decoded (never an error). Read anew for every run.
   virtual std::unique_ptr<TBitmap32> GetBitmap();
 
-  std::string PicFilename() const {
-    return PluginClassAs<TTPBoxPicTransitionClass>(ClassType())->PicFilename();
-  }
+  std::string PicFilename() const { return PluginClassAs<TTPBoxPicTransitionClass>(ClassType())->PicFilename(); }
 
   // Sets the start counters of the grid from Mask: tile (r, c) samples the
   // mask at x = Round((c + 1) * width / Cols) - 1 and

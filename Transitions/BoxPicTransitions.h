@@ -37,7 +37,10 @@ LMO_BOX_PIC_TRANSITION(TTPBoxPicStarEffekt3Transition, "Stern 3", "stareffekt2.j
 LMO_BOX_PIC_TRANSITION(TTPBoxPicStarEffekt4Transition, "Stern 4", "stareffekt3.jpg")
 LMO_BOX_PIC_TRANSITION(TTPBoxPicRadarEffekt2Transition, "Radar 2", "radar1.jpg")
 LMO_BOX_PIC_TRANSITION(TTPBoxPicCircleTransition, "Kreise", "drops.jpg")
-LMO_BOX_PIC_TRANSITION(TTPBoxPicCircleFadeTransition, "Kreise (\xDC" "bergang)", "dropsfade.jpg")
+LMO_BOX_PIC_TRANSITION(TTPBoxPicCircleFadeTransition,
+                       "Kreise (\xDC"
+                       "bergang)",
+                       "dropsfade.jpg")
 LMO_BOX_PIC_TRANSITION(TTPBoxPicEffekt15Transition, "Effekt 13", "effekt11.jpg")
 LMO_BOX_PIC_TRANSITION(TTPBoxPicSwirl2Transition, "Sog", "swirl1.jpg")
 

@@ -267,8 +267,8 @@ void TTPBoxTransition::CopyPendingRects() {
     BatchStarts_.assign(1, 0);
     return;
   }
-  const platform::PixelView Out = Canvas_ && TargetBitmap_ && !TargetBitmap_->Empty() ? Canvas_->Pixels()
-                                                                                       : platform::PixelView{};
+  const platform::PixelView Out =
+      Canvas_ && TargetBitmap_ && !TargetBitmap_->Empty() ? Canvas_->Pixels() : platform::PixelView{};
   if (!Out.Bits) {
     PendingRects_.clear();
     BatchStarts_.assign(1, 0);
@@ -277,8 +277,8 @@ void TTPBoxTransition::CopyPendingRects() {
   // Where pixels may go: the canvas, its clip box, and the part of the
   // canvas the target lies on.
   TRect Allowed = IntersectRect(TRect{0, 0, Out.Width, Out.Height}, Canvas_->ClipBox());
-  Allowed = IntersectRect(Allowed, TRect{Rect_.Left, Rect_.Top, Rect_.Left + TargetBitmap_->Width(),
-                                         Rect_.Top + TargetBitmap_->Height()});
+  Allowed = IntersectRect(
+      Allowed, TRect{Rect_.Left, Rect_.Top, Rect_.Left + TargetBitmap_->Width(), Rect_.Top + TargetBitmap_->Height()});
   // Each batch cut to Allowed, the rectangles kept in order.
   Batches_.clear();
   std::size_t Kept = 0;

@@ -34,15 +34,14 @@ TRadarAngles RadarAngles(std::int32_t R, std::int32_t C, std::int32_t Rows, std:
 }
 
 // Each class: the base initialisation, the grid, then the start counters.
-#define LMO_BOX_INIT(Class, Columns, ...)                                                            \
-  void Class::InitTransition(TRect ARect, TBitmap32* Source, TBitmap32* Target,                          \
-                             platform::PaintDevice& ACanvas) {                                           \
-    TTPBoxTransition::InitTransition(ARect, Source, Target, ACanvas);                                    \
-    BuildTiles(Columns, Columns);                                                                        \
-    const std::int32_t Rows = Rows_, Cols = Cols_;                                                       \
-    (void)Rows;                                                                                          \
-    (void)Cols;                                                                                          \
-    SetStartCounters([&](std::int32_t r, std::int32_t c) -> std::int64_t { __VA_ARGS__; });                 \
+#define LMO_BOX_INIT(Class, Columns, ...)                                                                         \
+  void Class::InitTransition(TRect ARect, TBitmap32* Source, TBitmap32* Target, platform::PaintDevice& ACanvas) { \
+    TTPBoxTransition::InitTransition(ARect, Source, Target, ACanvas);                                             \
+    BuildTiles(Columns, Columns);                                                                                 \
+    const std::int32_t Rows = Rows_, Cols = Cols_;                                                                \
+    (void)Rows;                                                                                                   \
+    (void)Cols;                                                                                                   \
+    SetStartCounters([&](std::int32_t r, std::int32_t c) -> std::int64_t { __VA_ARGS__; });                       \
   }
 
 LMO_BOX_INIT(TTPBoxAllSimultaneousTransition, 0, (void)r; (void)c; return 0)
@@ -54,8 +53,7 @@ LMO_BOX_INIT(TTPBoxRandomLargeTransition, 0, (void)r; (void)c; return -Random(20
 LMO_BOX_INIT(TTPBoxRandomMediumTransition, 50, (void)r; (void)c; return -Random(150))
 LMO_BOX_INIT(TTPBoxRandomSmallTransition, 130, (void)r; (void)c; return -Random(150))
 LMO_BOX_INIT(TTPBoxCircleGrowTransition, 130, return -RoundHalfEven(CentreDistance(r, c, Rows, Cols)))
-LMO_BOX_INIT(TTPBoxCircleShrinkTransition, 130,
-             const double Hr = Rows / 2; const double Hc = Cols / 2;
+LMO_BOX_INIT(TTPBoxCircleShrinkTransition, 130, const double Hr = Rows / 2; const double Hc = Cols / 2;
              return RoundHalfEven(CentreDistance(r, c, Rows, Cols)) - (RoundHalfEven(std::sqrt(Hr * Hr + Hc * Hc)) + 1))
 LMO_BOX_INIT(TTPBoxCircleRingTransition, 130,
              return -std::llabs(RoundHalfEven(40 * std::sin(CentreDistance(r, c, Rows, Cols) / 10))))

@@ -7,16 +7,15 @@
 
 #include "Transitions/BoxTransition.h"
 
-#define LMO_BOX_TRANSITION(Class, CaptionText)                                                            \
-  class Class##Class : public TTPBoxTransition::TMetaClass {                                              \
-  public:                                                                                                 \
-    std::string Caption() const override { return CaptionText; }                                          \
-  };                                                                                                      \
-  class Class : public TTPBoxTransition {                                                                 \
-    LMO_PLUGIN_WITH_CLASS(Class, TTPBoxTransition, Class##Class)                                          \
-  public:                                                                                                 \
-    void InitTransition(TRect ARect, TBitmap32* Source, TBitmap32* Target, platform::PaintDevice& ACanvas) \
-        override;                                                                                         \
+#define LMO_BOX_TRANSITION(Class, CaptionText)                                                                       \
+  class Class##Class : public TTPBoxTransition::TMetaClass {                                                         \
+  public:                                                                                                            \
+    std::string Caption() const override { return CaptionText; }                                                     \
+  };                                                                                                                 \
+  class Class : public TTPBoxTransition {                                                                            \
+    LMO_PLUGIN_WITH_CLASS(Class, TTPBoxTransition, Class##Class)                                                     \
+  public:                                                                                                            \
+    void InitTransition(TRect ARect, TBitmap32* Source, TBitmap32* Target, platform::PaintDevice& ACanvas) override; \
   };
 
 // Captions are Windows-1252 text.
@@ -33,7 +32,9 @@ LMO_BOX_TRANSITION(TTPBoxRandomLargeTransition, "Rechtecke (zuf\xE4llig, gro\xDF
 LMO_BOX_TRANSITION(TTPBoxRandomMediumTransition, "Rechtecke (zuf\xE4llig, mittel)")
 LMO_BOX_TRANSITION(TTPBoxRandomSmallTransition, "Rechtecke (zuf\xE4llig, klein)")
 // Circles around the centre.
-LMO_BOX_TRANSITION(TTPBoxCircleGrowTransition, "Kreis (gr\xF6\xDF" "er werdend)")
+LMO_BOX_TRANSITION(TTPBoxCircleGrowTransition,
+                   "Kreis (gr\xF6\xDF"
+                   "er werdend)")
 LMO_BOX_TRANSITION(TTPBoxCircleShrinkTransition, "Kreis (kleiner werdend)")
 LMO_BOX_TRANSITION(TTPBoxCircleRingTransition, "Kreisringe")
 LMO_BOX_TRANSITION(TTPBoxSmallCirclesTransition, "kleine Kreise")

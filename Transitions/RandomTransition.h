@@ -13,7 +13,10 @@ class TPlugins;
 
 class TTPRandomTransitionClass : public TTransitionPlugin::TMetaClass {
 public:
-  std::string Caption() const override { return "Zuf\xE4llige \xDC" "berblendung"; }
+  std::string Caption() const override {
+    return "Zuf\xE4llige \xDC"
+           "berblendung";
+  }
   bool NeedsSourceBitmap() const override { return true; }
   // Every name of every other registered transition's UsedFilenames, in
   // registration order; duplicates stay.

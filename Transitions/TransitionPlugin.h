@@ -72,9 +72,7 @@ public:
   std::uint32_t StepStart() const { return StepStart_; }
 
   // The class's metaclass with the family's class-level operations.
-  const TTransitionPluginClass& TransitionClass() const {
-    return *PluginClassAs<TTransitionPluginClass>(ClassType());
-  }
+  const TTransitionPluginClass& TransitionClass() const { return *PluginClassAs<TTransitionPluginClass>(ClassType()); }
 
 protected:
   std::uint32_t StepInterval_ = 0;

@@ -21,8 +21,9 @@ namespace {
 class CheckCommand final : public InspectingCommand {
 public:
   CheckCommand()
-      : InspectingCommand("check", "Check that a presentation loads and that all its media and program data are found "
-                                   "and play") {}
+      : InspectingCommand("check",
+                          "Check that a presentation loads and that all its media and program data are found "
+                          "and play") {}
 
 protected:
   int Inspect(const TSlides& Slides) override {
@@ -35,8 +36,8 @@ protected:
         if (M.Video) {
           const std::string Why = DescribeVideo(M.ResolvedName, Playable);
           if (!Playable) {
-            std::cout << "unplayable video: slide " << M.Slide << " object " << M.Object << ": " << M.StoredName
-                      << ": " << Why << "\n";
+            std::cout << "unplayable video: slide " << M.Slide << " object " << M.Object << ": " << M.StoredName << ": "
+                      << Why << "\n";
             Status = ExitProblems;
           }
         }
@@ -104,10 +105,12 @@ private:
           if (!FileExistsNotFolder(Path)) return;
           const std::string Fault = FaultOf(Path);
           if (!Fault.empty())
-            Problem(std::string("unplayable ") + Kind + ": " + Where(S, O) + platform::Cp1252ToUtf8(Stored) + ": " + Fault);
+            Problem(std::string("unplayable ") + Kind + ": " + Where(S, O) + platform::Cp1252ToUtf8(Stored) + ": " +
+                    Fault);
         };
         if (const auto* P = dynamic_cast<const TPVPPicture*>(Obj)) CheckMedium("picture", P->FileName, PictureFault);
-        else if (const auto* Sound = dynamic_cast<const TPIPSound*>(Obj)) CheckMedium("sound", Sound->FileName, SoundFault);
+        else if (const auto* Sound = dynamic_cast<const TPIPSound*>(Obj))
+          CheckMedium("sound", Sound->FileName, SoundFault);
         for (const std::string& Name : Obj->UsedProgramFilenames()) {
           const std::string Path = DataFolder + Name;
           if (!FileExistsNotFolder(Path)) {

@@ -23,10 +23,15 @@ namespace {
 class CopyCommand final : public ToolCommand {
 public:
   CLI::App* Add(CLI::App& App) override {
-    CLI::App* Sub = App.add_subcommand("copy", "Put one slide object on the clipboard (or into a file) as a copy record");
+    CLI::App* Sub =
+        App.add_subcommand("copy", "Put one slide object on the clipboard (or into a file) as a copy record");
     Sub->add_option("SHOW", Show_, "the presentation (.lmo)")->required();
-    Sub->add_option("SLIDE", Slide_, "the slide, counted from 1 as info counts")->required()->check(CLI::PositiveNumber);
-    Sub->add_option("OBJECT", Object_, "the object on that slide, counted from 1")->required()->check(CLI::PositiveNumber);
+    Sub->add_option("SLIDE", Slide_, "the slide, counted from 1 as info counts")
+        ->required()
+        ->check(CLI::PositiveNumber);
+    Sub->add_option("OBJECT", Object_, "the object on that slide, counted from 1")
+        ->required()
+        ->check(CLI::PositiveNumber);
     Sub->add_option("--out", Out_, "write the record to FILE instead of the clipboard")->type_name("FILE");
     Sub->footer(std::string("The clipboard gets the record under the type ") + ObjectCopyMimeType + " and the name " +
                 ObjectCopyFormatName +
@@ -75,7 +80,8 @@ private:
 class PasteCommand final : public ToolCommand {
 public:
   CLI::App* Add(CLI::App& App) override {
-    CLI::App* Sub = App.add_subcommand("paste", "Print the slide object of a copy record (from FILE or the clipboard) as JSON");
+    CLI::App* Sub =
+        App.add_subcommand("paste", "Print the slide object of a copy record (from FILE or the clipboard) as JSON");
     Sub->add_option("FILE", File_, "a copy record written by copy --out; without it, the clipboard's");
     Sub->footer(std::string("From the clipboard, the record offered under the type ") + ObjectCopyMimeType +
                 ", or else under the name " + ObjectCopyFormatName + ".");

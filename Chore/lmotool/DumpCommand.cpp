@@ -19,7 +19,6 @@ protected:
     std::cout << PresentationToJson(Slides).dump(2) << "\n";
     return ExitOk;
   }
-
 };
 
 }  // namespace

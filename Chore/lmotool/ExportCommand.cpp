@@ -77,7 +77,8 @@ private:
 class ExportCommand final : public ToolCommand {
 public:
   CLI::App* Add(CLI::App& App) override {
-    CLI::App* Sub = App.add_subcommand("export", "Turn a presentation into a video (MP4: H.264 and AAC) with its sound");
+    CLI::App* Sub =
+        App.add_subcommand("export", "Turn a presentation into a video (MP4: H.264 and AAC) with its sound");
     Sub->add_option("FILE", File_, "the presentation (.lmo)")->required();
     Sub->add_option("-o,--out", Out_, "the video file to write (or the folder, with --format png)")->required();
     Sub->add_option("--size", Size_, "picture size WxH (default 1920x1080; odd sizes are rounded up to even)");
@@ -86,8 +87,9 @@ public:
     Sub->add_option("--crf", Crf_, "x264 quality, 0 (lossless) to 51 (default 23)");
     auto* Until = Sub->add_option("--until", Until_, "export this many milliseconds of the show");
     Sub->add_option("--loops", Loops_, "passes through the slides (default 1)")->excludes(Until);
-    Sub->add_option("--input-wait", InputWait_,
-                    "an object waiting for a key or click gets a click this many ms after its work is done (default 2000)");
+    Sub->add_option(
+        "--input-wait", InputWait_,
+        "an object waiting for a key or click gets a click this many ms after its work is done (default 2000)");
     Sub->add_option("--seed", Seed_, "seed of the random generator (default 1)");
     Sub->add_option("--event", Events_, "input at a virtual time, as for render (T:KIND[:ARGS])");
     Sub->add_option("--format", Format_, "mp4 (default) or png (numbered PNG files into the folder OUT)")
@@ -201,8 +203,8 @@ public:
     for (const std::string& Name : Result.SilentMedia)
       std::cerr << "lmotool export: warning: cannot decode the sound of " << Name << "; it is silent in the export\n";
     if (Result.CutAtLimit)
-      std::cerr << "lmotool export: the show did not come to the end of its slides within "
-                << Clock(Options.PassLimit) << "; cut there (use --until)\n";
+      std::cerr << "lmotool export: the show did not come to the end of its slides within " << Clock(Options.PassLimit)
+                << "; cut there (use --until)\n";
     if (Terminal)
       std::cerr << "exported " << Clock(Result.ShowMs) << " (" << Result.Frames << " frames) to " << Out.string()
                 << " at " << std::fixed << std::setprecision(1) << Speed(Result.ShowMs) << "x real time\n";
@@ -232,7 +234,7 @@ private:
     Options.Fps = Fps_;
     if (Crf_ < 0 || Crf_ > 51) throw std::invalid_argument("bad --crf " + std::to_string(Crf_) + " (0 to 51)");
     Options.Crf = Crf_;
-    static const char* const Presets[] = {"ultrafast", "superfast", "veryfast", "faster", "fast",
+    static const char* const Presets[] = {"ultrafast", "superfast", "veryfast", "faster",   "fast",
                                           "medium",    "slow",      "slower",   "veryslow", "placebo"};
     if (std::find(std::begin(Presets), std::end(Presets), Preset_) == std::end(Presets))
       throw std::invalid_argument("unknown --preset \"" + Preset_ + "\"");

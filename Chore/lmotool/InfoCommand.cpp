@@ -42,7 +42,9 @@ protected:
   int Inspect(const TSlides& Slides) override {
     std::ostream& Out = std::cout;
     Out << "File: " << File() << "\n";
-    Out << "File type: " << Slides.FileType << (Slides.FileType == PresentationFileType ? " (presentation)" : " (not a presentation: no slides are read)") << "\n";
+    Out << "File type: " << Slides.FileType
+        << (Slides.FileType == PresentationFileType ? " (presentation)" : " (not a presentation: no slides are read)")
+        << "\n";
     Out << "Slides: " << Slides.Count() << "\n";
     // The show's length is known when every object is timed: the sum of the
     // durations (an object whose sound, video or transition runs longer
@@ -71,15 +73,15 @@ protected:
         Out << "\n";
       }
     }
-    if (AllTimed) Out << "Length: " << Total << " ms per round (every object timed; longer where a sound, video or transition runs longer)\n";
+    if (AllTimed)
+      Out << "Length: " << Total
+          << " ms per round (every object timed; longer where a sound, video or transition runs longer)\n";
     const auto Media = ListMedia(Slides);
     Out << "Media: " << Media.size() << "\n";
     for (const auto& M : Media) {
       Out << "  slide " << M.Slide << " object " << M.Object << ": " << M.StoredName;
-      if (M.ResolvedName.empty())
-        Out << "  MISSING\n";
-      else
-        Out << "  found: " << M.ResolvedName << "  (" << M.How << ")\n";
+      if (M.ResolvedName.empty()) Out << "  MISSING\n";
+      else Out << "  found: " << M.ResolvedName << "  (" << M.How << ")\n";
       if (M.Video && !M.ResolvedName.empty()) {
         bool Playable = false;
         Out << "    video: " << DescribeVideo(M.ResolvedName, Playable) << "\n";
@@ -94,7 +96,6 @@ protected:
     }
     return ExitOk;
   }
-
 };
 
 }  // namespace

@@ -48,12 +48,9 @@ std::string DescribeVideo(const std::string& ResolvedName, bool& Playable) {
     std::ostringstream Text;
     if (Info.DurationMs >= 0)
       Text << std::fixed << std::setprecision(1) << static_cast<double>(Info.DurationMs) / 1000.0 << " s, ";
-    else
-      Text << "length unknown, ";
-    if (Info.VideoCodec.empty())
-      Text << "no picture";
-    else
-      Text << Info.Width << "x" << Info.Height << " " << Info.VideoCodec;
+    else Text << "length unknown, ";
+    if (Info.VideoCodec.empty()) Text << "no picture";
+    else Text << Info.Width << "x" << Info.Height << " " << Info.VideoCodec;
     Text << " + " << (Info.AudioCodec.empty() ? "no sound" : Info.AudioCodec);
     if (Info.Rotation) Text << ", turned " << Info.Rotation << " degrees";
     return Text.str();

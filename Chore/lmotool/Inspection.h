@@ -11,12 +11,12 @@ void PrepareModel();
 
 // One medium an object refers to, resolved as the player resolves it.
 struct MediumReference {
-  std::int32_t Slide = 0;   // 1-based
-  std::int32_t Object = 0;  // 1-based
-  std::string StoredName;   // UTF-8
-  std::string ResolvedName; // UTF-8; empty when missing
-  std::string How;          // how it was found ("below the show's folder as ...")
-  bool Video = false;       // the file of a video object
+  std::int32_t Slide = 0;    // 1-based
+  std::int32_t Object = 0;   // 1-based
+  std::string StoredName;    // UTF-8
+  std::string ResolvedName;  // UTF-8; empty when missing
+  std::string How;           // how it was found ("below the show's folder as ...")
+  bool Video = false;        // the file of a video object
 };
 
 // A found video as the player would play it: "2.0 s, 640x480, h264 + aac",

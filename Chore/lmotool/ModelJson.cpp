@@ -80,7 +80,9 @@ ordered_json ObjectToJson(TDavazozavPlugin& Obj) {
 
 // ---- JSON -> model ----
 
-[[noreturn]] void Fail(const std::string& Where, const std::string& What) { throw EModelJsonError(Where + ": " + What); }
+[[noreturn]] void Fail(const std::string& Where, const std::string& What) {
+  throw EModelJsonError(Where + ": " + What);
+}
 
 template <class T>
 T Integer(const json& V, const std::string& Where) {
@@ -237,7 +239,8 @@ ordered_json PresentationToJson(const TSlides& Slides) {
   ordered_json SlideArray = ordered_json::array();
   for (const auto& Slide : Slides.Slides) {
     ordered_json Objects = ordered_json::array();
-    for (std::int32_t I = 0; I < Slide->Objects.Count(); ++I) Objects.push_back(ObjectToJson(*Slide->Objects.Objects(I)));
+    for (std::int32_t I = 0; I < Slide->Objects.Count(); ++I)
+      Objects.push_back(ObjectToJson(*Slide->Objects.Objects(I)));
     ordered_json SlideJson{{"Objects", Objects}};
     // Records of unregistered classes were skipped when loading; they are
     // listed for the reader and ignored by build.

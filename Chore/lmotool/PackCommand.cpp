@@ -262,8 +262,7 @@ private:
           const bool Found = !ResolveMediaFile(Name).empty();
           FailedCopies += Found ? 1 : 0;  // a medium not found was not tried
           Reports_.push_back("not packed: slide " + std::to_string(S + 1) + " object " + std::to_string(O + 1) + ": " +
-                             platform::Cp1252ToUtf8(Name) +
-                             (Found ? " (could not be copied)" : " (not found)"));
+                             platform::Cp1252ToUtf8(Name) + (Found ? " (could not be copied)" : " (not found)"));
         }
         if (!Originals.empty() && !MediaFailed) Obj.MoveFilesTo(platform::Utf8ToCp1252(MediaFolder_) + "\\");
       }

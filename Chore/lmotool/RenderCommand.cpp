@@ -201,14 +201,13 @@ public:
     const std::uint64_t EndTime = Show.Play(Slides, Until, [&] { WriteDueTimes(Until); });
     Reporting.Finish();
     if (const int Signal = InterruptWatch::Requested()) {
-      std::cerr << "lmotool render: interrupted at " << EndTime << " ms of show; " << Written
-                << " pictures written\n";
+      std::cerr << "lmotool render: interrupted at " << EndTime << " ms of show; " << Written << " pictures written\n";
       return 128 + Signal;
     }
     WriteDueTimes(EndTime);
     for (; NextAt < Times.size(); ++NextAt)
-      std::cerr << "lmotool render: the show ended at " << EndTime << " ms; nothing written for --at "
-                << Times[NextAt] << "\n";
+      std::cerr << "lmotool render: the show ended at " << EndTime << " ms; nothing written for --at " << Times[NextAt]
+                << "\n";
     return ExitOk;
   }
 

@@ -35,17 +35,17 @@ struct ExportOptions {
 };
 
 struct ExportProgress {
-  std::uint64_t ShowMs = 0;        // exported so far
-  std::uint64_t TotalMs = 0;       // 0 when not known
-  std::int32_t Slide = 0;          // 1-based, 0 before the first
+  std::uint64_t ShowMs = 0;   // exported so far
+  std::uint64_t TotalMs = 0;  // 0 when not known
+  std::int32_t Slide = 0;     // 1-based, 0 before the first
   std::int32_t Slides = 0;
 };
 
 struct ExportResult {
   std::uint64_t Frames = 0;
-  std::uint64_t ShowMs = 0;   // the exported length
-  bool Interrupted = false;   // Stop was asked for
-  bool CutAtLimit = false;    // no pass ended within PassLimit
+  std::uint64_t ShowMs = 0;              // the exported length
+  bool Interrupted = false;              // Stop was asked for
+  bool CutAtLimit = false;               // no pass ended within PassLimit
   std::vector<std::string> SilentMedia;  // sounds that could not be decoded
 };
 

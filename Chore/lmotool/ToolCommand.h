@@ -12,8 +12,8 @@ class App;
 
 // Exit statuses shared by the sub-commands.
 inline constexpr int ExitOk = 0;
-inline constexpr int ExitProblems = 1;   // check: media missing or classes unregistered
-inline constexpr int ExitFailed = 2;     // the file does not load, or another error
+inline constexpr int ExitProblems = 1;  // check: media missing or classes unregistered
+inline constexpr int ExitFailed = 2;    // the file does not load, or another error
 
 class ToolCommand {
 public:

@@ -19,7 +19,8 @@
 namespace {
 
 volatile std::sig_atomic_t ReceivedSignal = 0;
-struct sigaction PreviousInterrupt {}, PreviousTerminate {};
+struct sigaction PreviousInterrupt {
+}, PreviousTerminate{};
 
 extern "C" void NoteSignal(int Signal) { ReceivedSignal = Signal; }
 
@@ -76,7 +77,6 @@ int InspectingCommand::Run() {
 void WritePng(const platform::Frame& F, const std::string& Path) {
   platform::WriteOpaquePng(Path, F.Pixels.data(), F.Width, F.Height);
 }
-
 
 platform::ScriptedEvent ParseToolEvent(const std::string& Text) {
   platform::ScriptedEvent E = platform::ParseScriptedEvent(Text);

@@ -9,7 +9,7 @@ class TSlides;
 namespace platform {
 struct Frame;
 struct ScriptedEvent;
-}
+}  // namespace platform
 
 // Loads File into Slides; on an error writes the German message to stderr
 // and answers false.

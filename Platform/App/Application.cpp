@@ -275,7 +275,9 @@ TPoint Application::CursorPos() { return Display().PointerPosition(); }
 
 void Application::RegisterTimer(Timer& T) { Timers_.push_back(&T); }
 
-void Application::UnregisterTimer(Timer& T) { Timers_.erase(std::remove(Timers_.begin(), Timers_.end(), &T), Timers_.end()); }
+void Application::UnregisterTimer(Timer& T) {
+  Timers_.erase(std::remove(Timers_.begin(), Timers_.end(), &T), Timers_.end());
+}
 
 int ShowCursor(bool Show) { return Application::Instance().ShowCursor(Show); }
 TPoint GetCursorPos() { return Application::Instance().CursorPos(); }

@@ -54,7 +54,10 @@ public:
   virtual bool WaitUntil(std::optional<std::uint32_t> Tick) = 0;
   // A run limit was reached: reported once, when the clock has passed it, or
   // when it has come and the loop is Idle (so what is due then runs first).
-  virtual bool TakeRunLimit(bool Idle) { (void)Idle; return false; }
+  virtual bool TakeRunLimit(bool Idle) {
+    (void)Idle;
+    return false;
+  }
 
   // Pixels of Width x Height in which the next frame may be composed
   // directly, holding the last frame presented; or an empty view, and the

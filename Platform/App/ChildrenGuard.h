@@ -16,7 +16,7 @@ public:
   ChildrenGuard& operator=(const ChildrenGuard&) = delete;
 
 private:
-  struct sigaction Previous_[3] {};
+  struct sigaction Previous_[3]{};
 };
 
 }  // namespace platform

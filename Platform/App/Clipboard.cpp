@@ -135,7 +135,8 @@ std::string Run(const Helper& H, const std::vector<std::uint8_t>* Input, bool Co
   OutWrite.Close();
 
   // A helper that ends early must not end us with SIGPIPE.
-  struct sigaction Ignore {}, Previous {};
+  struct sigaction Ignore {
+  }, Previous{};
   Ignore.sa_handler = SIG_IGN;
   ::sigaction(SIGPIPE, &Ignore, &Previous);
   bool Fed = true;

@@ -134,12 +134,18 @@ void Control::RealignChildren(std::int32_t OldWidth, std::int32_t OldHeight) {
   for (Control* C : Children) {
     if (!C->Visible_) continue;
     switch (C->Align_) {
-      case Align::Top: C->SetBounds(Space.Left, Space.Top, Space.Width(), C->Height_); Space.Top += C->Height_; break;
+      case Align::Top:
+        C->SetBounds(Space.Left, Space.Top, Space.Width(), C->Height_);
+        Space.Top += C->Height_;
+        break;
       case Align::Bottom:
         C->SetBounds(Space.Left, Space.Bottom - C->Height_, Space.Width(), C->Height_);
         Space.Bottom -= C->Height_;
         break;
-      case Align::Left: C->SetBounds(Space.Left, Space.Top, C->Width_, Space.Height()); Space.Left += C->Width_; break;
+      case Align::Left:
+        C->SetBounds(Space.Left, Space.Top, C->Width_, Space.Height());
+        Space.Left += C->Width_;
+        break;
       case Align::Right:
         C->SetBounds(Space.Right - C->Width_, Space.Top, C->Width_, Space.Height());
         Space.Right -= C->Width_;
@@ -148,10 +154,8 @@ void Control::RealignChildren(std::int32_t OldWidth, std::int32_t OldHeight) {
     }
   }
   for (Control* C : Children) {
-    if (C->Align_ == Align::Client && C->Visible_)
-      C->SetBounds(Space.Left, Space.Top, Space.Width(), Space.Height());
-    else if (C->Align_ == Align::None && (OldWidth != Width_ || OldHeight != Height_))
-      C->AnchorTo(OldWidth, OldHeight);
+    if (C->Align_ == Align::Client && C->Visible_) C->SetBounds(Space.Left, Space.Top, Space.Width(), Space.Height());
+    else if (C->Align_ == Align::None && (OldWidth != Width_ || OldHeight != Height_)) C->AnchorTo(OldWidth, OldHeight);
   }
 }
 
@@ -196,10 +200,8 @@ void Control::InvalidateRect(const TRect& Area) {
   const TRect Cut = IntersectRect(Area, ClientRect());
   if (Cut.IsEmpty()) return;
   const TRect InForm{Cut.Left + O.X, Cut.Top + O.Y, Cut.Right + O.X, Cut.Bottom + O.Y};
-  if (DrawnAboveSurface())
-    Window->WindowBuffer().OverlayChanged(InForm);
-  else
-    Window->InvalidateClient(InForm);
+  if (DrawnAboveSurface()) Window->WindowBuffer().OverlayChanged(InForm);
+  else Window->InvalidateClient(InForm);
 }
 
 void Control::ScreenChanged(const TRect& AreaInClient) {
@@ -207,8 +209,8 @@ void Control::ScreenChanged(const TRect& AreaInClient) {
   Form* Window = OwnerForm();
   if (!Window) return;
   const TPoint O = OriginInForm();
-  Window->WindowBuffer().OverlayChanged(TRect{AreaInClient.Left + O.X, AreaInClient.Top + O.Y,
-                                              AreaInClient.Right + O.X, AreaInClient.Bottom + O.Y});
+  Window->WindowBuffer().OverlayChanged(
+      TRect{AreaInClient.Left + O.X, AreaInClient.Top + O.Y, AreaInClient.Right + O.X, AreaInClient.Bottom + O.Y});
 }
 
 void Control::Update() {

@@ -157,7 +157,10 @@ private:
   friend class Form;
   void RealignChildren(std::int32_t OldWidth, std::int32_t OldHeight);
   void AnchorTo(std::int32_t OldParentWidth, std::int32_t OldParentHeight);
-  void BeginPaint(const TRect& Clip) { Painting_ = true; PaintClip_ = Clip; }
+  void BeginPaint(const TRect& Clip) {
+    Painting_ = true;
+    PaintClip_ = Clip;
+  }
   void EndPaint() { Painting_ = false; }
 
   Control* Parent_ = nullptr;

@@ -66,6 +66,7 @@ public:
     if (Fd_ >= 0) ::close(Fd_);
     Fd_ = -1;
   }
+
 private:
   int Fd_;
 };
@@ -350,8 +351,8 @@ std::optional<ChooserResult> TryPortal(const OpenFileOptions& O) {
   for (char& C : Sender)
     if (C == '.') C = '_';
   const std::string RequestPath = "/org/freedesktop/portal/desktop/request/" + Sender + "/" + Token;
-  const std::string Rule = "type='signal',interface='org.freedesktop.portal.Request',member='Response',path='" +
-                           RequestPath + "'";
+  const std::string Rule =
+      "type='signal',interface='org.freedesktop.portal.Request',member='Response',path='" + RequestPath + "'";
   dbus_bus_add_match(Bus.get(), Rule.c_str(), nullptr);
 
   MessagePtr Call(dbus_message_new_method_call(Service, "/org/freedesktop/portal/desktop",

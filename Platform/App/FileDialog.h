@@ -16,9 +16,9 @@ struct FileFilter {
 std::vector<FileFilter> ParseFilterString(const std::string& Text);
 
 struct OpenFileOptions {
-  std::string Title;               // UTF-8
-  std::vector<FileFilter> Filters; // the first one preselected
-  std::string DefaultExtension;    // without the dot: "lmo"
+  std::string Title;                // UTF-8
+  std::vector<FileFilter> Filters;  // the first one preselected
+  std::string DefaultExtension;     // without the dot: "lmo"
   std::string InitialFolder;
 };
 

@@ -54,9 +54,7 @@ void Form::Resized() {
   Invalid_ = ClientRect();
 }
 
-void Form::InvalidateClient(const TRect& Area) {
-  Invalid_ = UnionRect(Invalid_, IntersectRect(Area, ClientRect()));
-}
+void Form::InvalidateClient(const TRect& Area) { Invalid_ = UnionRect(Invalid_, IntersectRect(Area, ClientRect())); }
 
 void Form::PaintControl(Control& C, const TRect& ClipInForm) {
   const TPoint O = C.OriginInForm();

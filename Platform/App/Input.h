@@ -21,20 +21,19 @@ inline constexpr ShiftState MiddleButtonHeld = 32;
 
 // The virtual-key codes the player and its tests name.
 namespace vk {
-inline constexpr std::uint16_t Back = 0x08, Tab = 0x09, Return = 0x0D, Shift = 0x10, Control = 0x11,
-                               Menu = 0x12, Pause = 0x13, Capital = 0x14, Escape = 0x1B, Space = 0x20,
-                               Prior = 0x21, Next = 0x22, End = 0x23, Home = 0x24, Left = 0x25, Up = 0x26,
-                               Right = 0x27, Down = 0x28, Snapshot = 0x2C, Insert = 0x2D, Delete = 0x2E,
-                               F1 = 0x70;
+inline constexpr std::uint16_t Back = 0x08, Tab = 0x09, Return = 0x0D, Shift = 0x10, Control = 0x11, Menu = 0x12,
+                               Pause = 0x13, Capital = 0x14, Escape = 0x1B, Space = 0x20, Prior = 0x21, Next = 0x22,
+                               End = 0x23, Home = 0x24, Left = 0x25, Up = 0x26, Right = 0x27, Down = 0x28,
+                               Snapshot = 0x2C, Insert = 0x2D, Delete = 0x2E, F1 = 0x70;
 }  // namespace vk
 
 // One event from a backend, in the window's client coordinates (which are the
 // surface's pixels: the window covers the screen from its top-left corner).
 struct InputEvent {
   enum class Kind : std::uint8_t {
-    KeyDown,       // Key = virtual-key code
-    KeyUp,         // Key = virtual-key code
-    KeyPress,      // Key = Windows-1252 character code
+    KeyDown,   // Key = virtual-key code
+    KeyUp,     // Key = virtual-key code
+    KeyPress,  // Key = Windows-1252 character code
     MouseMove,
     MouseDown,
     MouseUp,

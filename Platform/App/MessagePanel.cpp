@@ -45,7 +45,8 @@ void MessagePanel::Dismiss() {
 
 void MessagePanel::Place(Form& Window) {
   const std::int32_t W = std::max(1, std::min(MaxWidth, Window.ClientWidth() - 2 * Margin));
-  const std::int32_t H = std::min(Window.ClientHeight(), MeasureMessageText(Title_, Text_, W - 2 * Margin) + 2 * Margin);
+  const std::int32_t H =
+      std::min(Window.ClientHeight(), MeasureMessageText(Title_, Text_, W - 2 * Margin) + 2 * Margin);
   SetBounds((Window.ClientWidth() - W) / 2, (Window.ClientHeight() - H) / 2, W, H);
 }
 

@@ -28,8 +28,7 @@ void UseFont(Canvas& C, bool Bold) {
 
 // Draws (or with CalcRect only measures) both parts from Area's top; answers
 // the height used.
-std::int32_t Lay(Canvas& C, const TRect& Area, const std::string& Title, const std::string& Text,
-                 std::uint32_t Extra) {
+std::int32_t Lay(Canvas& C, const TRect& Area, const std::string& Title, const std::string& Text, std::uint32_t Extra) {
   TRect R = Area;
   UseFont(C, true);
   const std::int32_t TitleHeight = C.DrawText(AsCp1252(Title), R, Format | Extra);

@@ -150,9 +150,9 @@ void OffscreenBackend::Present(const PixelView& Screen, const std::vector<TRect>
     // A frame only when something on the screen really is different.
     bool Differs = false;
     for (std::int32_t Y = Changed.Top; Y < Changed.Bottom && !Differs; ++Y)
-      Differs = std::memcmp(&Last_.Pixels[static_cast<std::size_t>(Y) * Last_.Width + Changed.Left],
-                            Screen.Row(Y) + Changed.Left,
-                            static_cast<std::size_t>(Changed.Width()) * sizeof(TColor32)) != 0;
+      Differs =
+          std::memcmp(&Last_.Pixels[static_cast<std::size_t>(Y) * Last_.Width + Changed.Left],
+                      Screen.Row(Y) + Changed.Left, static_cast<std::size_t>(Changed.Width()) * sizeof(TColor32)) != 0;
     if (!Differs) return;
   }
   const TRect Copy = Resized ? TRect{0, 0, Screen.Width, Screen.Height} : Changed;

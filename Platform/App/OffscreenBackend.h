@@ -46,7 +46,10 @@ public:
   void AddEvent(ScriptedEvent Event);
   void AddEvent(std::uint64_t Time, InputEvent Event) { AddEvent(ScriptedEvent{Time, std::move(Event)}); }
   // The run ends (the application's OnRunLimit) when the clock reaches Time.
-  void SetRunLimit(std::uint64_t Time) { Limit_ = Time; LimitTaken_ = false; }
+  void SetRunLimit(std::uint64_t Time) {
+    Limit_ = Time;
+    LimitTaken_ = false;
+  }
   // Whether a window opens with the keyboard focus; without it the window
   // becomes active at a scripted focus-in.
   bool OpensFocused = true;

@@ -49,7 +49,7 @@ bool WaitForEvent(Display* D, const std::function<bool(const XEvent&)>& Match, X
     }
     const auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - Clock::now()).count();
     if (Left <= 0) return false;
-    pollfd Wait {ConnectionNumber(D), POLLIN, 0};
+    pollfd Wait{ConnectionNumber(D), POLLIN, 0};
     if (::poll(&Wait, 1, static_cast<int>(Left)) < 0 && errno != EINTR) return false;
   }
 }
@@ -141,7 +141,7 @@ public:
       XFlush(D_);
       // Idle, the owner sleeps until the server speaks; with transfers under
       // way it wakes once a second to drop stalled ones.
-      pollfd Wait {ConnectionNumber(D_), POLLIN, 0};
+      pollfd Wait{ConnectionNumber(D_), POLLIN, 0};
       ::poll(&Wait, 1, Transfers_.empty() ? -1 : 1000);
     }
   }
@@ -165,7 +165,7 @@ private:
   // offered (or needs increments where they cannot be used).
   bool Convert(Window Requestor, Atom Target, Atom Property, bool IncrementsAllowed) {
     if (Target == TargetsAtom_) {
-      std::vector<Atom> List {TargetsAtom_, Timestamp_, Multiple_};
+      std::vector<Atom> List{TargetsAtom_, Timestamp_, Multiple_};
       List.insert(List.end(), DataTargets_.begin(), DataTargets_.end());
       XChangeProperty(D_, Requestor, Property, XA_ATOM, 32, PropModeReplace,
                       reinterpret_cast<const unsigned char*>(List.data()), static_cast<int>(List.size()));
@@ -179,7 +179,8 @@ private:
     }
     if (!IsDataTarget(Target)) return false;
     if (Data_.size() <= Piece_) {
-      XChangeProperty(D_, Requestor, Property, Target, 8, PropModeReplace, Data_.data(), static_cast<int>(Data_.size()));
+      XChangeProperty(D_, Requestor, Property, Target, 8, PropModeReplace, Data_.data(),
+                      static_cast<int>(Data_.size()));
       return true;
     }
     if (!IncrementsAllowed) return false;
@@ -187,14 +188,15 @@ private:
     // each time the reader deletes the property, ending with an empty one.
     XSelectInput(D_, Requestor, PropertyChangeMask);
     const long Size = static_cast<long>(std::min<std::size_t>(Data_.size(), 0x7FFFFFFF));
-    XChangeProperty(D_, Requestor, Property, Incr_, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&Size), 1);
+    XChangeProperty(D_, Requestor, Property, Incr_, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&Size),
+                    1);
     std::erase_if(Transfers_, [&](const Transfer& T) { return T.Requestor == Requestor && T.Property == Property; });
     Transfers_.push_back({Requestor, Property, Target, 0, Clock::now()});
     return true;
   }
 
   void Answer(const XSelectionRequestEvent& R) {
-    XSelectionEvent Reply {};
+    XSelectionEvent Reply{};
     Reply.type = SelectionNotify;
     Reply.display = R.display;
     Reply.requestor = R.requestor;
@@ -237,9 +239,8 @@ private:
 
   // The reader deleted a property: the next piece of that transfer, if any.
   void Continue(Window Requestor, Atom Property) {
-    const auto It = std::find_if(Transfers_.begin(), Transfers_.end(), [&](const Transfer& T) {
-      return T.Requestor == Requestor && T.Property == Property;
-    });
+    const auto It = std::find_if(Transfers_.begin(), Transfers_.end(),
+                                 [&](const Transfer& T) { return T.Requestor == Requestor && T.Property == Property; });
     if (It == Transfers_.end()) return;
     const std::size_t Count = std::min(Piece_, Data_.size() - It->Offset);
     XChangeProperty(D_, Requestor, Property, It->Type, 8, PropModeReplace, Data_.data() + It->Offset,
@@ -268,7 +269,8 @@ private:
 
 // The owner process: a clean slate of descriptors and signals, its own
 // display connection, then serving until the selection is lost.
-[[noreturn]] void RunOwner(int StatusPipe, const std::vector<std::string>& Targets, const std::vector<std::uint8_t>& Data) {
+[[noreturn]] void RunOwner(int StatusPipe, const std::vector<std::string>& Targets,
+                           const std::vector<std::uint8_t>& Data) {
   // Keep only the status pipe: a descriptor of the parent's (a pipe someone
   // reads the parent's output from, say) must not stay open for as long as
   // the clipboard is held.
@@ -409,8 +411,8 @@ public:
       if (!WaitForEvent(
               D_,
               [&](const XEvent& Ev) {
-                return Ev.type == PropertyNotify && Ev.xproperty.window == Window_ &&
-                       Ev.xproperty.atom == Answered && Ev.xproperty.state == PropertyNewValue;
+                return Ev.type == PropertyNotify && Ev.xproperty.window == Window_ && Ev.xproperty.atom == Answered &&
+                       Ev.xproperty.state == PropertyNewValue;
               },
               E, AnswerTimeoutMs))
         throw ClipboardError("the clipboard's owner stopped in the middle of its data");

@@ -65,16 +65,18 @@ TColor32 Over(TColor32 F, TColor32 B) {
 }  // namespace
 
 Canvas::Canvas(const PixelView& Pixels)
-    : Pixels_(Pixels), Clip_{0, 0, Pixels.Width, Pixels.Height}, Surface_(nullptr, cairo_surface_destroy),
+    : Pixels_(Pixels),
+      Clip_{0, 0, Pixels.Width, Pixels.Height},
+      Surface_(nullptr, cairo_surface_destroy),
       Context_(nullptr, cairo_destroy) {
   if (!Pixels.Bits || Pixels.Width <= 0 || Pixels.Height <= 0) throw std::runtime_error("Canvas ohne Pixel");
-  Surface_.reset(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(Pixels.Bits),
-                                                     CAIRO_FORMAT_ARGB32, Pixels.Width, Pixels.Height,
-                                                     Pixels.Stride * 4));
+  Surface_.reset(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(Pixels.Bits), CAIRO_FORMAT_ARGB32,
+                                                     Pixels.Width, Pixels.Height, Pixels.Stride * 4));
   if (cairo_surface_status(Surface_.get()) != CAIRO_STATUS_SUCCESS)
     throw std::runtime_error("Canvas: Cairo-Fläche nicht möglich");
   Context_.reset(cairo_create(Surface_.get()));
-  if (cairo_status(Context_.get()) != CAIRO_STATUS_SUCCESS) throw std::runtime_error("Canvas: Cairo-Kontext nicht möglich");
+  if (cairo_status(Context_.get()) != CAIRO_STATUS_SUCCESS)
+    throw std::runtime_error("Canvas: Cairo-Kontext nicht möglich");
 }
 
 Canvas::~Canvas() {
@@ -138,10 +140,8 @@ std::int32_t Canvas::DrawText(std::string_view Text, TRect& R, std::uint32_t Fla
   }
   std::int32_t Top = R.Top;
   if (Request.SingleLine) {
-    if (Flags & DrawTextBottom)
-      Top = R.Bottom - LineHeight;
-    else if (Flags & DrawTextVCenter)
-      Top = R.Top + (R.Height() - LineHeight) / 2;
+    if (Flags & DrawTextBottom) Top = R.Bottom - LineHeight;
+    else if (Flags & DrawTextVCenter) Top = R.Top + (R.Height() - LineHeight) / 2;
   }
   cairo_t* Cr = Context_.get();
   cairo_save(Cr);
@@ -154,16 +154,15 @@ std::int32_t Canvas::DrawText(std::string_view Text, TRect& R, std::uint32_t Fla
   double ClipLeft = 0, ClipTop = 0, ClipRight = 0, ClipBottom = 0;
   cairo_clip_extents(Cr, &ClipLeft, &ClipTop, &ClipRight, &ClipBottom);
   const std::int64_t Step = std::max<std::int32_t>(LineHeight, 1);
-  const std::int64_t FirstSeen = std::max<std::int64_t>(0, static_cast<std::int64_t>(std::floor(ClipTop) - Top) / Step - 1);
+  const std::int64_t FirstSeen =
+      std::max<std::int64_t>(0, static_cast<std::int64_t>(std::floor(ClipTop) - Top) / Step - 1);
   const std::int64_t EndSeen =
       std::min<std::int64_t>(L.LineCount(), static_cast<std::int64_t>(std::ceil(ClipBottom) - Top) / Step + 2);
   for (std::int32_t Line = static_cast<std::int32_t>(FirstSeen); Line < EndSeen; ++Line) {
     const std::int32_t W = L.LineWidth(Line);
     std::int32_t X = R.Left;
-    if (Flags & DrawTextRight)
-      X = R.Right - W;
-    else if (Flags & DrawTextCenter)
-      X = R.Left + (R.Width() - W) / 2;
+    if (Flags & DrawTextRight) X = R.Right - W;
+    else if (Flags & DrawTextCenter) X = R.Left + (R.Width() - W) / 2;
     const std::int32_t Y = Top + Line * LineHeight;
     if (Brush.Style == BrushStyle::Solid && W > 0) {
       cairo_save(Cr);

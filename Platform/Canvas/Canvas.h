@@ -34,8 +34,8 @@ struct Brush {
 inline constexpr std::uint32_t DrawTextLeft = 0x0000;
 inline constexpr std::uint32_t DrawTextCenter = 0x0001;
 inline constexpr std::uint32_t DrawTextRight = 0x0002;
-inline constexpr std::uint32_t DrawTextVCenter = 0x0004;     // single line only
-inline constexpr std::uint32_t DrawTextBottom = 0x0008;      // single line only
+inline constexpr std::uint32_t DrawTextVCenter = 0x0004;  // single line only
+inline constexpr std::uint32_t DrawTextBottom = 0x0008;   // single line only
 inline constexpr std::uint32_t DrawTextWordBreak = 0x0010;
 inline constexpr std::uint32_t DrawTextSingleLine = 0x0020;
 inline constexpr std::uint32_t DrawTextExpandTabs = 0x0040;

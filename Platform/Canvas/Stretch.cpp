@@ -17,8 +17,7 @@ std::int32_t MapEdge(std::int32_t Index, std::int32_t Count, EdgeMode Mode) {
   if (Count <= 1) return 0;
   if (Index >= 0 && Index < Count) return Index;
   switch (Mode) {
-    case EdgeMode::Clamp:
-      return Index < 0 ? 0 : Count - 1;
+    case EdgeMode::Clamp: return Index < 0 ? 0 : Count - 1;
     case EdgeMode::Repeat: {
       const std::int32_t M = Index % Count;
       return M < 0 ? M + Count : M;
@@ -83,10 +82,10 @@ void LerpRows(const TColor32* Top, const TColor32* Bottom, std::int32_t W, std::
   for (; I + 4 <= Count; I += 4) {
     const __m128i T = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Top + I));
     const __m128i B = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Bottom + I));
-    __m128i Lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(T, Zero), W0),
-                               _mm_mullo_epi16(_mm_unpacklo_epi8(B, Zero), W1));
-    __m128i Hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(T, Zero), W0),
-                               _mm_mullo_epi16(_mm_unpackhi_epi8(B, Zero), W1));
+    __m128i Lo =
+        _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(T, Zero), W0), _mm_mullo_epi16(_mm_unpacklo_epi8(B, Zero), W1));
+    __m128i Hi =
+        _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(T, Zero), W0), _mm_mullo_epi16(_mm_unpackhi_epi8(B, Zero), W1));
     Lo = _mm_srli_epi16(_mm_add_epi16(Lo, Half), 8);
     Hi = _mm_srli_epi16(_mm_add_epi16(Hi, Half), 8);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + 4 * I), Lo);
@@ -108,9 +107,9 @@ inline TColor32 LerpWide(const Wide* Pair, std::int32_t W) {
 }
 
 struct ColumnPlan {
-  std::int32_t First = 0;  // lowest source column (relative to SrcRect) a tap reads
-  std::int32_t Last = 0;   // highest
-  std::vector<std::int32_t> Offset;  // per destination column: tap offset in the wide row, in pixels
+  std::int32_t First = 0;             // lowest source column (relative to SrcRect) a tap reads
+  std::int32_t Last = 0;              // highest
+  std::vector<std::int32_t> Offset;   // per destination column: tap offset in the wide row, in pixels
   std::vector<std::int16_t> Weights;  // per destination column: 8 lanes (W0 x4, W1 x4)
 };
 
@@ -137,8 +136,8 @@ ColumnPlan PlanColumns(const StretchGeometry& G, std::int32_t X0, std::int32_t X
 
 // Fills Wide with the vertical interpolation of source rows Top and Bottom
 // (absolute rows) for the relative columns Plan.First .. Plan.Last.
-void FillWideRow(const SourcePixels& Src, const StretchGeometry& G, const ColumnPlan& Plan,
-                 std::int32_t Top, std::int32_t Bottom, std::int32_t W, Wide* Out) {
+void FillWideRow(const SourcePixels& Src, const StretchGeometry& G, const ColumnPlan& Plan, std::int32_t Top,
+                 std::int32_t Bottom, std::int32_t W, Wide* Out) {
   const std::int32_t Sw = G.SrcRect.Width();
   const TColor32* T = Src.Row(Top) + G.SrcRect.Left;
   const TColor32* B = Src.Row(Bottom) + G.SrcRect.Left;
@@ -148,8 +147,7 @@ void FillWideRow(const SourcePixels& Src, const StretchGeometry& G, const Column
     const std::int32_t M = MapEdge(C, Sw, G.Edge);
     LerpPixel(T[M], B[M], W, Out + 4 * (C - Plan.First));
   }
-  if (InLast >= InFirst)
-    LerpRows(T + InFirst, B + InFirst, W, InLast - InFirst + 1, Out + 4 * (InFirst - Plan.First));
+  if (InLast >= InFirst) LerpRows(T + InFirst, B + InFirst, W, InLast - InFirst + 1, Out + 4 * (InFirst - Plan.First));
   for (std::int32_t C = std::max(InLast + 1, Plan.First); C <= Plan.Last; ++C) {
     const std::int32_t M = MapEdge(C, Sw, G.Edge);
     LerpPixel(T[M], B[M], W, Out + 4 * (C - Plan.First));
@@ -213,10 +211,8 @@ LMO_AVX2 inline __m256i WeightPair(const std::int16_t* Weights, std::int32_t Low
 }
 
 // Four destination pixels per step; returns how many were done.
-LMO_AVX2 std::int32_t GatherAvx2(const TColor32* Top, const TColor32* Bottom,
-                                                        std::int32_t Wy, const std::int32_t* C0,
-                                                        const std::int16_t* Weights, std::int32_t First,
-                                                        std::int32_t Last, TColor32* Out) {
+LMO_AVX2 std::int32_t GatherAvx2(const TColor32* Top, const TColor32* Bottom, std::int32_t Wy, const std::int32_t* C0,
+                                 const std::int16_t* Weights, std::int32_t First, std::int32_t Last, TColor32* Out) {
   const __m256i Zero = _mm256_setzero_si256();
   const __m256i Half = _mm256_set1_epi16(128);
   const __m256i V1 = _mm256_set1_epi16(static_cast<short>(Wy));
@@ -230,8 +226,7 @@ LMO_AVX2 std::int32_t GatherAvx2(const TColor32* Top, const TColor32* Bottom,
     const __m256i MLo = _mm256_mullo_epi16(Lo, WeightPair(Weights, I, I + 2));
     const __m256i MHi = _mm256_mullo_epi16(Hi, WeightPair(Weights, I + 1, I + 3));
     const __m256i Sum = _mm256_srli_epi16(
-        _mm256_add_epi16(_mm256_add_epi16(_mm256_unpacklo_epi64(MLo, MHi), _mm256_unpackhi_epi64(MLo, MHi)), Half),
-        8);
+        _mm256_add_epi16(_mm256_add_epi16(_mm256_unpacklo_epi64(MLo, MHi), _mm256_unpackhi_epi64(MLo, MHi)), Half), 8);
     const __m256i Packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(Sum, Sum), 0x08);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + I), _mm256_castsi256_si128(Packed));
   }
@@ -262,16 +257,16 @@ void GatherPass(const TColor32* Top, const TColor32* Bottom, std::int32_t Wy, co
   auto Vertical = [&](std::int32_t K) {
     const __m128i T = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(Top + C0[K]));
     const __m128i B = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(Bottom + C0[K]));
-    const __m128i V = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(T, Zero), V0),
-                                    _mm_mullo_epi16(_mm_unpacklo_epi8(B, Zero), V1));
+    const __m128i V =
+        _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(T, Zero), V0), _mm_mullo_epi16(_mm_unpacklo_epi8(B, Zero), V1));
     const __m128i Rounded = _mm_srli_epi16(_mm_add_epi16(V, Half), 8);
     return _mm_mullo_epi16(Rounded, _mm_loadu_si128(reinterpret_cast<const __m128i*>(Weights + 8 * K)));
   };
   for (; I + 2 <= Last; I += 2) {
     const __m128i M0 = Vertical(I);
     const __m128i M1 = Vertical(I + 1);
-    const __m128i Sum = _mm_srli_epi16(
-        _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi64(M0, M1), _mm_unpackhi_epi64(M0, M1)), Half), 8);
+    const __m128i Sum =
+        _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi64(M0, M1), _mm_unpackhi_epi64(M0, M1)), Half), 8);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(Out + I), _mm_packus_epi16(Sum, Sum));
   }
 #endif
@@ -311,28 +306,26 @@ void Stretch(const SourcePixels& Src, const StretchGeometry& G, TargetFn Target,
       if (C1[I] != C0[I] + 1) GatherLast = GatherFirst;  // not one run: no vector path
   }
   const auto Body = [&](std::int32_t Begin, std::int32_t End) {
-                   std::vector<Wide> WideRow(Gather ? 0 : WideCount);
-                   std::vector<TColor32> Scratch;
-                   for (std::int32_t R = Begin; R < End; ++R) {
-                     const std::int32_t Y = Area.Top + R;
-                     const Tap V = TapFor(Y - G.DstRect.Top, Sh, Dh);
-                     const std::int32_t Top = G.SrcRect.Top + MapEdge(V.Index, Sh, G.Edge);
-                     const std::int32_t Bottom = G.SrcRect.Top + MapEdge(V.Index + 1, Sh, G.Edge);
-                     TColor32* Out = Target(Area.Left, Y, N, Scratch);
-                     if (Gather) {
-                       GatherPass(Src.Row(Top), Src.Row(Bottom), V.Weight, C0.data(), C1.data(),
-                                  Plan.Weights.data(), N, GatherFirst, GatherLast, Out);
-                     } else {
-                       FillWideRow(Src, G, Plan, Top, Bottom, V.Weight, WideRow.data());
-                       HorizontalPass(Plan, WideRow.data(), N, Out);
-                     }
-                     Done(Area.Left, Y, Out, N);
-                   }
-                 };
-  if (G.Parallel)
-    ForEachRowBand(Area.Height(), std::int64_t{N} * Area.Height() * 2, Body);
-  else
-    Body(0, Area.Height());
+    std::vector<Wide> WideRow(Gather ? 0 : WideCount);
+    std::vector<TColor32> Scratch;
+    for (std::int32_t R = Begin; R < End; ++R) {
+      const std::int32_t Y = Area.Top + R;
+      const Tap V = TapFor(Y - G.DstRect.Top, Sh, Dh);
+      const std::int32_t Top = G.SrcRect.Top + MapEdge(V.Index, Sh, G.Edge);
+      const std::int32_t Bottom = G.SrcRect.Top + MapEdge(V.Index + 1, Sh, G.Edge);
+      TColor32* Out = Target(Area.Left, Y, N, Scratch);
+      if (Gather) {
+        GatherPass(Src.Row(Top), Src.Row(Bottom), V.Weight, C0.data(), C1.data(), Plan.Weights.data(), N, GatherFirst,
+                   GatherLast, Out);
+      } else {
+        FillWideRow(Src, G, Plan, Top, Bottom, V.Weight, WideRow.data());
+        HorizontalPass(Plan, WideRow.data(), N, Out);
+      }
+      Done(Area.Left, Y, Out, N);
+    }
+  };
+  if (G.Parallel) ForEachRowBand(Area.Height(), std::int64_t{N} * Area.Height() * 2, Body);
+  else Body(0, Area.Height());
 }
 
 }  // namespace
@@ -351,8 +344,7 @@ void StretchBilinearInto(const SourcePixels& Src, const StretchGeometry& Geometr
   StretchGeometry G = Geometry;
   G.Clip = IntersectRect(G.Clip, TRect{0, 0, Dst.Width, Dst.Height});
   Stretch(
-      Src, G,
-      [&Dst](std::int32_t X, std::int32_t Y, std::int32_t, std::vector<TColor32>&) { return Dst.Row(Y) + X; },
+      Src, G, [&Dst](std::int32_t X, std::int32_t Y, std::int32_t, std::vector<TColor32>&) { return Dst.Row(Y) + X; },
       [](std::int32_t, std::int32_t, const TColor32*, std::int32_t) {});
 }
 

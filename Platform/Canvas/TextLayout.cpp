@@ -188,8 +188,8 @@ void Layout::DrawLine(cairo_t* Cr, std::int32_t Line, double X, double Top) cons
 
 namespace {
 
-GObjectPtr<PangoLayout> MakePangoLayout(Engine& E, const RealisedFont& F, const FontKey& Key,
-                                        const std::string& Text, const std::vector<std::size_t>& Underlined) {
+GObjectPtr<PangoLayout> MakePangoLayout(Engine& E, const RealisedFont& F, const FontKey& Key, const std::string& Text,
+                                        const std::vector<std::size_t>& Underlined) {
   GObjectPtr<PangoLayout> L(pango_layout_new(E.Context()));
   pango_layout_set_font_description(L.get(), F.Description.get());
   pango_layout_set_text(L.get(), Text.data(), static_cast<int>(Text.size()));

@@ -15,17 +15,14 @@ std::function<void()>& YieldHook() {
   return Hook;
 }
 std::int64_t SteadyNanoseconds() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 }  // namespace
 
 RealClock::RealClock() : Origin_(SteadyNanoseconds()) {}
 
-std::uint32_t RealClock::TickCount() {
-  return static_cast<std::uint32_t>((SteadyNanoseconds() - Origin_) / 1000000);
-}
+std::uint32_t RealClock::TickCount() { return static_cast<std::uint32_t>((SteadyNanoseconds() - Origin_) / 1000000); }
 
 void RealClock::Sleep(std::uint32_t Milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(Milliseconds));

@@ -12,7 +12,7 @@ namespace platform {
 class Clock {
 public:
   virtual ~Clock() = default;
-  virtual std::uint32_t TickCount() = 0;       // wraps after 2^32 ms
+  virtual std::uint32_t TickCount() = 0;  // wraps after 2^32 ms
   virtual void Sleep(std::uint32_t Milliseconds) = 0;
   virtual bool IsVirtual() const = 0;
 };
@@ -23,6 +23,7 @@ public:
   std::uint32_t TickCount() override;
   void Sleep(std::uint32_t Milliseconds) override;
   bool IsVirtual() const override { return false; }
+
 private:
   std::int64_t Origin_;  // steady_clock nanoseconds at construction
 };
@@ -36,6 +37,7 @@ public:
   void Advance(std::uint64_t Milliseconds) { Now_ += Milliseconds; }
   // Milliseconds since construction start, not wrapped.
   std::uint64_t Elapsed() const { return Now_; }
+
 private:
   std::uint64_t Now_;
 };
@@ -57,6 +59,7 @@ public:
   ~ScopedClock() { SetCurrentClock(Previous_); }
   ScopedClock(const ScopedClock&) = delete;
   ScopedClock& operator=(const ScopedClock&) = delete;
+
 private:
   Clock* Previous_;
 };

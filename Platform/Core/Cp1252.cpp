@@ -27,8 +27,7 @@ int ByteOfCodePoint(char32_t C) {
 enum class DecodeFailure { None, InvalidUtf8, NoCp1252Form };
 
 // Decodes Text; on failure reports where and what.
-DecodeFailure Convert(std::string_view Text, std::string& Out, std::size_t& FailOffset,
-                      char32_t& FailCodePoint) {
+DecodeFailure Convert(std::string_view Text, std::string& Out, std::size_t& FailOffset, char32_t& FailCodePoint) {
   Out.clear();
   Out.reserve(Text.size());
   std::size_t I = 0;
@@ -101,10 +100,8 @@ std::string Utf8ToCp1252(std::string_view Text) {
   std::size_t Offset = 0;
   char32_t CodePoint = 0;
   switch (Convert(Text, Out, Offset, CodePoint)) {
-    case DecodeFailure::None:
-      return Out;
-    case DecodeFailure::InvalidUtf8:
-      throw EncodingError("invalid UTF-8 at byte " + std::to_string(Offset));
+    case DecodeFailure::None: return Out;
+    case DecodeFailure::InvalidUtf8: throw EncodingError("invalid UTF-8 at byte " + std::to_string(Offset));
     case DecodeFailure::NoCp1252Form: {
       char Name[16];
       std::snprintf(Name, sizeof Name, "U+%04X", static_cast<unsigned>(CodePoint));
@@ -142,8 +139,7 @@ std::string FoldCaseCp1252(std::string_view Text) {
 bool SameTextCp1252(std::string_view A, std::string_view B) {
   if (A.size() != B.size()) return false;
   for (std::size_t I = 0; I < A.size(); ++I)
-    if (FoldCaseCp1252(static_cast<unsigned char>(A[I])) !=
-        FoldCaseCp1252(static_cast<unsigned char>(B[I])))
+    if (FoldCaseCp1252(static_cast<unsigned char>(A[I])) != FoldCaseCp1252(static_cast<unsigned char>(B[I])))
       return false;
   return true;
 }

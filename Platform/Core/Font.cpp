@@ -87,6 +87,5 @@ void TFont::Assign(const TFont& Source) {
 
 bool SameAttributes(const TFont& A, const TFont& B) {
   return A.Name_ == B.Name_ && A.Height_ == B.Height_ && A.PixelsPerInch_ == B.PixelsPerInch_ &&
-         A.Charset_ == B.Charset_ && A.Color_ == B.Color_ && A.Pitch_ == B.Pitch_ &&
-         A.Style_ == B.Style_;
+         A.Charset_ == B.Charset_ && A.Color_ == B.Color_ && A.Pitch_ == B.Pitch_ && A.Style_ == B.Style_;
 }

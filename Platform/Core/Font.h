@@ -48,8 +48,14 @@ public:
   constexpr std::uint8_t Bits() const { return Bits_; }
   constexpr bool Contains(TFontStyle S) const { return (Bits_ & Bit(S)) != 0; }
   constexpr bool Empty() const { return Bits_ == 0; }
-  constexpr TFontStyles& Include(TFontStyle S) { Bits_ |= Bit(S); return *this; }
-  constexpr TFontStyles& Exclude(TFontStyle S) { Bits_ &= static_cast<std::uint8_t>(~Bit(S)); return *this; }
+  constexpr TFontStyles& Include(TFontStyle S) {
+    Bits_ |= Bit(S);
+    return *this;
+  }
+  constexpr TFontStyles& Exclude(TFontStyle S) {
+    Bits_ &= static_cast<std::uint8_t>(~Bit(S));
+    return *this;
+  }
   friend constexpr bool operator==(TFontStyles, TFontStyles) = default;
 
 private:

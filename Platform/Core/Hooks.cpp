@@ -23,9 +23,7 @@ std::function<std::uint32_t(const std::string&)>& ClipboardFormatHook() {
 
 }  // namespace
 
-void SetMessageBoxHook(std::function<void(const std::string&)> Hook) {
-  MessageBoxHook() = std::move(Hook);
-}
+void SetMessageBoxHook(std::function<void(const std::string&)> Hook) { MessageBoxHook() = std::move(Hook); }
 
 void ShowMessageBox(const std::string& Text) {
   if (MessageBoxHook()) {

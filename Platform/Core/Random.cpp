@@ -26,9 +26,7 @@ std::int32_t RandomGenerator::Next(std::int32_t Range) {
   return static_cast<std::int32_t>((Bits * static_cast<std::uint64_t>(Range)) >> 32);
 }
 
-double RandomGenerator::NextReal() {
-  return static_cast<double>(NextBits() >> 11) * (1.0 / 9007199254740992.0);
-}
+double RandomGenerator::NextReal() { return static_cast<double>(NextBits() >> 11) * (1.0 / 9007199254740992.0); }
 
 RandomGenerator& ProgramRandom() {
   static RandomGenerator Instance;

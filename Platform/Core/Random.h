@@ -15,6 +15,7 @@ public:
   std::int32_t Next(std::int32_t Range);
   // A uniformly distributed real in [0, 1).
   double NextReal();
+
 private:
   std::uint64_t NextBits();
   std::uint64_t State_ = 0x853c49e6748fea9bULL;

@@ -33,8 +33,7 @@ inline TRect Rect(std::int32_t Left, std::int32_t Top, std::int32_t Right, std::
 
 // The common part of two rectangles; an empty rectangle when they do not meet.
 inline TRect IntersectRect(const TRect& A, const TRect& B) {
-  TRect R{std::max(A.Left, B.Left), std::max(A.Top, B.Top), std::min(A.Right, B.Right),
-          std::min(A.Bottom, B.Bottom)};
+  TRect R{std::max(A.Left, B.Left), std::max(A.Top, B.Top), std::min(A.Right, B.Right), std::min(A.Bottom, B.Bottom)};
   if (R.IsEmpty()) return TRect{};
   return R;
 }

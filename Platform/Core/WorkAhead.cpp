@@ -119,9 +119,8 @@ bool WorkAhead::Empty() const {
 void WorkAhead::WaitIdle() {
   std::unique_lock Lock(Mutex_);
   Finished_.wait(Lock, [&] {
-    return !Running_ && std::none_of(Entries_.begin(), Entries_.end(), [](const std::shared_ptr<Entry>& E) {
-      return E->State != Entry::Phase::Done;
-    });
+    return !Running_ && std::none_of(Entries_.begin(), Entries_.end(),
+                                     [](const std::shared_ptr<Entry>& E) { return E->State != Entry::Phase::Done; });
   });
 }
 

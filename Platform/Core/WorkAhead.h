@@ -53,7 +53,7 @@ class WorkAhead {
 public:
   struct Job {
     std::string Key;
-    std::string File;        // read by the work; its stamp is taken before
+    std::string File;         // read by the work; its stamp is taken before
     std::uint64_t Bytes = 0;  // memory the result holds
     std::function<std::unique_ptr<Prepared>()> Work;
   };
@@ -64,10 +64,10 @@ public:
   };
   // Counters for tests and measurements.
   struct Counts {
-    std::uint64_t Started = 0;    // pieces of work the worker began
-    std::uint64_t Taken = 0;      // results handed over by Take (also those it did itself)
-    std::uint64_t Dropped = 0;    // results or queued work given up
-    std::uint64_t Stale = 0;      // results refused because their file changed
+    std::uint64_t Started = 0;  // pieces of work the worker began
+    std::uint64_t Taken = 0;    // results handed over by Take (also those it did itself)
+    std::uint64_t Dropped = 0;  // results or queued work given up
+    std::uint64_t Stale = 0;    // results refused because their file changed
   };
 
   explicit WorkAhead(AheadLimits Limits = DecodeAheadLimits);
@@ -110,7 +110,7 @@ private:
   std::condition_variable Wake_;
   std::condition_variable Finished_;
   std::deque<std::shared_ptr<Entry>> Entries_;  // wanted, nearest first
-  std::shared_ptr<Entry> Running_;               // may be abandoned
+  std::shared_ptr<Entry> Running_;              // may be abandoned
   Counts Counts_;
   bool Stopping_ = false;
   std::thread Thread_;

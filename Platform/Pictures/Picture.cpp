@@ -39,8 +39,7 @@ void SetPictureMemoryBudget(std::size_t Bytes) { MemoryBudget.store(Bytes, std::
 
 void CheckRasterSize(std::int64_t Width, std::int64_t Height) {
   CheckPictureSize(Width, Height);
-  if (static_cast<std::uint64_t>(Width * Height) * 4 > PictureMemoryBudget())
-    throw PictureError("Bild zu groß");
+  if (static_cast<std::uint64_t>(Width * Height) * 4 > PictureMemoryBudget()) throw PictureError("Bild zu groß");
 }
 
 RasterImage MakeRaster(std::int64_t Width, std::int64_t Height, std::size_t SparePixels) {
@@ -63,8 +62,8 @@ RasterImage MakeRaster(std::int64_t Width, std::int64_t Height, std::size_t Spar
 }
 
 void UpdateHasAlpha(RasterImage& Image) {
-  Image.HasAlpha = std::any_of(Image.Pixels.begin(), Image.Pixels.end(),
-                               [](std::uint32_t P) { return (P >> 24) != 0xFF; });
+  Image.HasAlpha =
+      std::any_of(Image.Pixels.begin(), Image.Pixels.end(), [](std::uint32_t P) { return (P >> 24) != 0xFF; });
 }
 
 std::unique_ptr<Picture> MakeRasterPicture(RasterImage Image) {

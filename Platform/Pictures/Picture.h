@@ -35,7 +35,7 @@ void CheckPictureSize(std::int64_t Width, std::int64_t Height);
 struct RasterImage {
   std::int32_t Width = 0;
   std::int32_t Height = 0;
-  bool HasAlpha = false;  // some pixel has alpha < 255
+  bool HasAlpha = false;              // some pixel has alpha < 255
   std::vector<std::uint32_t> Pixels;  // Width * Height
   std::uint32_t& At(std::int32_t X, std::int32_t Y) { return Pixels[static_cast<std::size_t>(Y) * Width + X]; }
   std::uint32_t At(std::int32_t X, std::int32_t Y) const { return Pixels[static_cast<std::size_t>(Y) * Width + X]; }
@@ -61,6 +61,7 @@ public:
   std::int32_t Height() const override { return Image_.Height; }
   const RasterImage* Raster() const override { return &Image_; }
   RasterImage& Image() { return Image_; }
+
 private:
   RasterImage Image_;
 };
@@ -69,12 +70,11 @@ private:
 // size at which the picture will be drawn to decode at a reduced scale
 // (JPEG's DCT scaling) as long as the result stays at least that large.
 struct DecodeHints {
-  std::int32_t DrawWidth = 0;   // 0: unknown, decode at full size
+  std::int32_t DrawWidth = 0;  // 0: unknown, decode at full size
   std::int32_t DrawHeight = 0;
 };
 
-using DecoderFunction = std::unique_ptr<Picture> (*)(std::span<const std::uint8_t> Bytes,
-                                                     const DecodeHints& Hints);
+using DecoderFunction = std::unique_ptr<Picture> (*)(std::span<const std::uint8_t> Bytes, const DecodeHints& Hints);
 
 // One row of the picture-format table.
 struct PictureFormat {
@@ -93,6 +93,7 @@ public:
   bool Has(std::string_view Extension) const { return Find(Extension) != nullptr; }
   // In the table's order.
   std::vector<std::string> Extensions() const;
+
 private:
   std::span<const PictureFormat> Table_;
   std::unordered_map<std::string, DecoderFunction> ByExtension_;

@@ -29,28 +29,46 @@ constexpr char Rla[] = "RLA";
 constexpr PictureFormat Table[] = {
     // Windows bitmaps and icons, by our own reader (Raster/BmpDecoder.cpp).
     // rle, dib and msk files are ordinary BMP files with the file header.
-    {"bmp", &DecodeBmp}, {"rle", &DecodeBmp}, {"dib", &DecodeBmp}, {"msk", &DecodeBmp},
+    {"bmp", &DecodeBmp},
+    {"rle", &DecodeBmp},
+    {"dib", &DecodeBmp},
+    {"msk", &DecodeBmp},
     {"ico", &DecodeIco},
 
-    {"jpg", &DecodeJpeg}, {"jpeg", &DecodeJpeg}, {"jpe", &DecodeJpeg}, {"jfif", &DecodeJpeg},
-    {"tif", &DecodeTiff}, {"tiff", &DecodeTiff},
+    {"jpg", &DecodeJpeg},
+    {"jpeg", &DecodeJpeg},
+    {"jpe", &DecodeJpeg},
+    {"jfif", &DecodeJpeg},
+    {"tif", &DecodeTiff},
+    {"tiff", &DecodeTiff},
     {"png", &DecodePng},
     {"gif", &DecodeGif},
 
     // Targa under its historical extensions (Vista, ICB, Windows), all one
     // layout; our own reader, since GraphicsMagick does not read grey pictures
     // with alpha.
-    {"tga", &DecodeTarga}, {"vst", &DecodeTarga}, {"vda", &DecodeTarga}, {"win", &DecodeTarga}, {"icb", &DecodeTarga},
+    {"tga", &DecodeTarga},
+    {"vst", &DecodeTarga},
+    {"vda", &DecodeTarga},
+    {"win", &DecodeTarga},
+    {"icb", &DecodeTarga},
     // pcc and Word's scr screen captures are PCX files.
-    {"pcx", &ThroughMagick<Pcx>}, {"pcc", &ThroughMagick<Pcx>}, {"scr", &ThroughMagick<Pcx>},
+    {"pcx", &ThroughMagick<Pcx>},
+    {"pcc", &ThroughMagick<Pcx>},
+    {"scr", &ThroughMagick<Pcx>},
     // Alias/Wavefront; rpf (rich pixel format) extends the rla header and
     // layout. Colour is stored premultiplied by the matte.
-    {"rla", &ThroughMagick<Rla, true>}, {"rpf", &ThroughMagick<Rla, true>},
+    {"rla", &ThroughMagick<Rla, true>},
+    {"rpf", &ThroughMagick<Rla, true>},
     // SGI images; rgb, rgba and bw are the SGI file under its channel names
     // (GraphicsMagick's "RGB"/"RGBA" coders would read raw samples instead).
-    {"sgi", &ThroughMagick<Sgi>}, {"rgb", &ThroughMagick<Sgi>}, {"rgba", &ThroughMagick<Sgi>}, {"bw", &ThroughMagick<Sgi>},
+    {"sgi", &ThroughMagick<Sgi>},
+    {"rgb", &ThroughMagick<Sgi>},
+    {"rgba", &ThroughMagick<Sgi>},
+    {"bw", &ThroughMagick<Sgi>},
     // Photoshop and PhotoDeluxe: the merged image, by our own reader.
-    {"psd", &DecodePsd}, {"pdd", &DecodePsd},
+    {"psd", &DecodePsd},
+    {"pdd", &DecodePsd},
     {"ppm", &ThroughMagick<Ppm>},
     {"pgm", &ThroughMagick<Pgm>},
     {"pbm", &ThroughMagick<Pbm>},
@@ -62,8 +80,11 @@ constexpr PictureFormat Table[] = {
     {"wmf", &DecodeWmf},
     {"emf", &DecodeEmf},
     {"eps", &DecodeEps},
-    {"cel", &DecodeAutodesk}, {"pic", &DecodeAutodesk},
-    {"psp", &DecodePaintShopPro}, {"pfr", &DecodePaintShopPro}, {"tub", &DecodePaintShopPro},
+    {"cel", &DecodeAutodesk},
+    {"pic", &DecodeAutodesk},
+    {"psp", &DecodePaintShopPro},
+    {"pfr", &DecodePaintShopPro},
+    {"tub", &DecodePaintShopPro},
     {"ged", &DecodeArtsLetters},
 };
 

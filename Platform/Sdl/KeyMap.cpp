@@ -16,10 +16,14 @@ std::uint16_t VirtualKeyFromSdl(std::int32_t Key) {
     case SDLK_BACKSPACE: return 0x08;
     case SDLK_TAB: return 0x09;
     case SDLK_CLEAR: return 0x0C;
-    case SDLK_RETURN: case SDLK_KP_ENTER: return 0x0D;
-    case SDLK_LSHIFT: case SDLK_RSHIFT: return 0x10;
-    case SDLK_LCTRL: case SDLK_RCTRL: return 0x11;
-    case SDLK_LALT: case SDLK_RALT: return 0x12;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return 0x0D;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT: return 0x10;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL: return 0x11;
+    case SDLK_LALT:
+    case SDLK_RALT: return 0x12;
     case SDLK_PAUSE: return 0x13;
     case SDLK_CAPSLOCK: return 0x14;
     case SDLK_ESCAPE: return 0x1B;
@@ -43,30 +47,40 @@ std::uint16_t VirtualKeyFromSdl(std::int32_t Key) {
     case SDLK_KP_MULTIPLY: return 0x6A;
     case SDLK_KP_PLUS: return 0x6B;
     case SDLK_KP_MINUS: return 0x6D;
-    case SDLK_KP_PERIOD: case SDLK_KP_COMMA: return 0x6E;
+    case SDLK_KP_PERIOD:
+    case SDLK_KP_COMMA: return 0x6E;
     case SDLK_KP_DIVIDE: return 0x6F;
     case SDLK_NUMLOCKCLEAR: return 0x90;
     case SDLK_SCROLLLOCK: return 0x91;
     // The punctuation keys, as a German layout names them.
-    case SDLK_PLUS: case SDLK_EQUALS: return 0xBB;   // + (VK_OEM_PLUS)
+    case SDLK_PLUS:
+    case SDLK_EQUALS: return 0xBB;  // + (VK_OEM_PLUS)
     case SDLK_COMMA: return 0xBC;
     case SDLK_MINUS: return 0xBD;
     case SDLK_PERIOD: return 0xBE;
-    case SDLK_HASH: case SDLK_SLASH: return 0xBF;    // # (VK_OEM_2)
-    case 0xFC: case SDLK_SEMICOLON: return 0xBA;     // ü (VK_OEM_1)
-    case 0xF6: case SDLK_BACKQUOTE: return 0xC0;     // ö (VK_OEM_3)
-    case 0xDF: case SDLK_LEFTBRACKET: return 0xDB;   // ß (VK_OEM_4)
-    case SDLK_CARET: case SDLK_BACKSLASH: return 0xDC;  // ^ (VK_OEM_5)
-    case 0xB4: case SDLK_RIGHTBRACKET: return 0xDD;  // ´ (VK_OEM_6)
-    case 0xE4: case SDLK_QUOTE: return 0xDE;         // ä (VK_OEM_7)
-    case SDLK_LESS: return 0xE2;                     // < (VK_OEM_102)
+    case SDLK_HASH:
+    case SDLK_SLASH: return 0xBF;  // # (VK_OEM_2)
+    case 0xFC:
+    case SDLK_SEMICOLON: return 0xBA;  // ü (VK_OEM_1)
+    case 0xF6:
+    case SDLK_BACKQUOTE: return 0xC0;  // ö (VK_OEM_3)
+    case 0xDF:
+    case SDLK_LEFTBRACKET: return 0xDB;  // ß (VK_OEM_4)
+    case SDLK_CARET:
+    case SDLK_BACKSLASH: return 0xDC;  // ^ (VK_OEM_5)
+    case 0xB4:
+    case SDLK_RIGHTBRACKET: return 0xDD;  // ´ (VK_OEM_6)
+    case 0xE4:
+    case SDLK_QUOTE: return 0xDE;  // ä (VK_OEM_7)
+    case SDLK_LESS: return 0xE2;   // < (VK_OEM_102)
     default: return 0;
   }
 }
 
 char KeyPressCharFromSdl(std::int32_t Key) {
   switch (Key) {
-    case SDLK_RETURN: case SDLK_KP_ENTER: return 13;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return 13;
     case SDLK_ESCAPE: return 27;
     case SDLK_BACKSPACE: return 8;
     case SDLK_TAB: return 9;

@@ -105,8 +105,7 @@ void SdlBackend::StartVideo() {
   if (VideoStarted_) return;
   SetVideoHints();
   // Once per backend: a visible display VideoAvailable left open counts too.
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-    throw std::runtime_error(std::string("Keine Anzeige: ") + SDL_GetError());
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw std::runtime_error(std::string("Keine Anzeige: ") + SDL_GetError());
   if (InvisibleDriverByFallback()) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     throw std::runtime_error("Keine Anzeige");
@@ -248,11 +247,12 @@ void SdlBackend::Present(const PixelView& Screen, const std::vector<TRect>& Chan
     const std::size_t RowBytes = static_cast<std::size_t>(Area.Width()) * sizeof(TColor32);
     if (Plain) {
       // Large areas (cross-fades, full frames) on both cores.
-      ForEachRowBand(Area.Height(), std::int64_t{Area.Width()} * Area.Height(), [&](std::int32_t Begin, std::int32_t End) {
-        for (std::int32_t Y = Area.Top + Begin; Y < Area.Top + End; ++Y)
-          std::memcpy(Pixels + static_cast<std::size_t>(Y) * Surface->pitch + Area.Left * 4u, Screen.Row(Y) + Area.Left,
-                      RowBytes);
-      });
+      ForEachRowBand(Area.Height(), std::int64_t{Area.Width()} * Area.Height(),
+                     [&](std::int32_t Begin, std::int32_t End) {
+                       for (std::int32_t Y = Area.Top + Begin; Y < Area.Top + End; ++Y)
+                         std::memcpy(Pixels + static_cast<std::size_t>(Y) * Surface->pitch + Area.Left * 4u,
+                                     Screen.Row(Y) + Area.Left, RowBytes);
+                     });
     } else {
       SDL_ConvertPixels(Area.Width(), Area.Height(), SDL_PIXELFORMAT_ARGB8888, Screen.Row(Area.Top) + Area.Left,
                         Screen.Stride * static_cast<int>(sizeof(TColor32)), Surface->format->format,

@@ -49,7 +49,9 @@ public:
   SDL_Window* NativeWindow() const { return Window_.get(); }
 
 private:
-  struct WindowFree { void operator()(SDL_Window* W) const; };
+  struct WindowFree {
+    void operator()(SDL_Window* W) const;
+  };
   void StartVideo();
   // Tells the server about Parts_ of the window surface.
   void Update();
@@ -68,7 +70,7 @@ private:
   SDL_Surface* Surface_ = nullptr;
   std::int32_t SurfaceWidth_ = 0, SurfaceHeight_ = 0;
   bool WholeFrameDue_ = true;
-  std::vector<TRect> Parts_;  // the rectangles of one Present, cut to the window
+  std::vector<TRect> Parts_;         // the rectangles of one Present, cut to the window
   std::vector<InputEvent> Pending_;  // events one SDL event turned into several
 };
 

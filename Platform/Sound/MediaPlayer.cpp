@@ -18,14 +18,9 @@ void MediaPlayer::Play() {
 
 void MediaPlayer::Pause() {
   switch (Device_->Mode()) {
-    case MediaMode::Playing:
-      Device_->Pause();
-      break;
-    case MediaMode::Paused:
-      Device_->Resume();
-      break;
-    default:
-      break;
+    case MediaMode::Playing: Device_->Pause(); break;
+    case MediaMode::Paused: Device_->Resume(); break;
+    default: break;
   }
 }
 

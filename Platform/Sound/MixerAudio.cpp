@@ -38,10 +38,9 @@ SDL_AudioDeviceID DeviceId = 0;  // the output the mixer opened, 0 unknown
 
 // General MIDI sound fonts and timidity configurations from Debian packages,
 // best first.
-constexpr const char* SoundFonts[] = {
-    "/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf2/FluidR3_GM.sf2",
-    "/usr/share/sounds/sf2/TimGM6mb.sf2", "/usr/share/sounds/sf3/default-GM.sf3",
-    "/usr/share/sounds/sf3/MuseScore_General.sf3"};
+constexpr const char* SoundFonts[] = {"/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf2/FluidR3_GM.sf2",
+                                      "/usr/share/sounds/sf2/TimGM6mb.sf2", "/usr/share/sounds/sf3/default-GM.sf3",
+                                      "/usr/share/sounds/sf3/MuseScore_General.sf3"};
 constexpr const char* TimidityConfigs[] = {"/etc/timidity/timidity.cfg", "/etc/timidity.cfg",
                                            "/etc/timidity/timgm6mb.cfg", "/etc/timidity/fluidr3_gm.cfg"};
 
@@ -330,8 +329,7 @@ private:
       return static_cast<std::int64_t>(EndTick * 1000 / static_cast<std::uint64_t>(Fps * TicksPerFrame));
     }
     if (Division == 0) Fail();
-    std::stable_sort(Tempos_.begin(), Tempos_.end(),
-                     [](const Tempo& A, const Tempo& B) { return A.Tick < B.Tick; });
+    std::stable_sort(Tempos_.begin(), Tempos_.end(), [](const Tempo& A, const Tempo& B) { return A.Tick < B.Tick; });
     double Microseconds = 0;
     std::uint64_t Tick = 0;
     std::uint32_t Current = 500000;  // a quarter note, until the first change

@@ -32,13 +32,9 @@ public:
     Mode();
     if (mixer::OutputLost()) throw MediaError("Die Audioausgabe ist nicht mehr verf\xC3\xBCgbar");
     switch (State_) {
-      case MediaMode::Playing:
-        return;
-      case MediaMode::Paused:
-        Resume();
-        return;
-      default:
-        break;
+      case MediaMode::Playing: return;
+      case MediaMode::Paused: Resume(); return;
+      default: break;
     }
     if (AtEnd_) return;
     if (Started_) {

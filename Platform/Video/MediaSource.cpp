@@ -34,7 +34,11 @@ void RequireRegularFile(const std::string& FileName) {
   if (FileName.empty()) throw MediaError("Keine Videodatei angegeben");
   std::string Reason;
   const int Fd = OpenRegularFileForReading(FileName, Reason);
-  if (Fd < 0) throw MediaError("Die Videodatei kann nicht ge\xC3\xB6" "ffnet werden: " + FileName + ": " + Reason);
+  if (Fd < 0)
+    throw MediaError(
+        "Die Videodatei kann nicht ge\xC3\xB6"
+        "ffnet werden: " +
+        FileName + ": " + Reason);
   struct stat Info {};
   const bool Empty = ::fstat(Fd, &Info) != 0 || Info.st_size == 0;
   ::close(Fd);
@@ -256,16 +260,17 @@ bool PictureConverter::Convert(const AVFrame* Frame, int Rotation, std::int32_t 
     if (!Scaler_) return false;
     const bool FullRange = Frame->color_range == AVCOL_RANGE_JPEG || IsFullRangeFormat(Frame->format);
     const int* Coefficients = sws_getCoefficients(ScalerColourSpace(Frame->colorspace));
-    sws_setColorspaceDetails(Scaler_.get(), Coefficients, FullRange ? 1 : 0, sws_getCoefficients(SWS_CS_DEFAULT),
-                             1, 0, 1 << 16, 1 << 16);
+    sws_setColorspaceDetails(Scaler_.get(), Coefficients, FullRange ? 1 : 0, sws_getCoefficients(SWS_CS_DEFAULT), 1, 0,
+                             1 << 16, 1 << 16);
     std::uint8_t* Planes[4] = {reinterpret_cast<std::uint8_t*>(Target.data()), nullptr, nullptr, nullptr};
     int Strides[4] = {ScaledWidth * 4, 0, 0, 0};
     if (sws_scale(Scaler_.get(), Frame->data, Frame->linesize, 0, Frame->height, Planes, Strides) <= 0) return false;
   }
   if (Rotation == 0) return true;
   Out.resize(Count);
-  const libyuv::RotationMode Mode =
-      Rotation == 90 ? libyuv::kRotate90 : Rotation == 180 ? libyuv::kRotate180 : libyuv::kRotate270;
+  const libyuv::RotationMode Mode = Rotation == 90    ? libyuv::kRotate90
+                                    : Rotation == 180 ? libyuv::kRotate180
+                                                      : libyuv::kRotate270;
   return libyuv::ARGBRotate(reinterpret_cast<const std::uint8_t*>(Unrotated_.data()), ScaledWidth * 4,
                             reinterpret_cast<std::uint8_t*>(Out.data()), Width * 4, ScaledWidth, ScaledHeight,
                             Mode) == 0;
@@ -288,8 +293,8 @@ bool PictureConverter::ConvertPlanar(const AVFrame* Frame, int Width, int Height
     std::uint8_t* SY = Scaled_.data();
     std::uint8_t* SU = SY + static_cast<std::ptrdiff_t>(Width) * Height;
     std::uint8_t* SV = SU + static_cast<std::ptrdiff_t>(HalfWidth) * HalfHeight;
-    if (libyuv::I420Scale(Y, StrideY, U, StrideU, V, StrideV, Frame->width, Frame->height, SY, Width, SU, HalfWidth,
-                          SV, HalfWidth, Width, Height, libyuv::kFilterBilinear) != 0)
+    if (libyuv::I420Scale(Y, StrideY, U, StrideU, V, StrideV, Frame->width, Frame->height, SY, Width, SU, HalfWidth, SV,
+                          HalfWidth, Width, Height, libyuv::kFilterBilinear) != 0)
       return false;
     Y = SY;
     U = SU;
@@ -325,8 +330,8 @@ int SoundConverter::Convert(const AVFrame* Frame, std::vector<std::int16_t>& Out
     SwrContext* Raw = nullptr;
     AVChannelLayout OutLayout{};
     av_channel_layout_default(&OutLayout, Channels_);
-    if (swr_alloc_set_opts2(&Raw, &OutLayout, AV_SAMPLE_FMT_S16, Rate_, &In,
-                            static_cast<AVSampleFormat>(Frame->format), Frame->sample_rate, 0, nullptr) < 0 ||
+    if (swr_alloc_set_opts2(&Raw, &OutLayout, AV_SAMPLE_FMT_S16, Rate_, &In, static_cast<AVSampleFormat>(Frame->format),
+                            Frame->sample_rate, 0, nullptr) < 0 ||
         swr_init(Raw) < 0) {
       swr_free(&Raw);
       av_channel_layout_uninit(&In);

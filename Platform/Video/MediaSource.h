@@ -111,8 +111,7 @@ public:
   PictureConverter& operator=(const PictureConverter&) = delete;
   // Out receives Width x Height pixels (stride Width). False when the frame
   // cannot be converted (unknown format, zero size).
-  bool Convert(const AVFrame* Frame, int Rotation, std::int32_t Width, std::int32_t Height,
-               std::vector<TColor32>& Out);
+  bool Convert(const AVFrame* Frame, int Rotation, std::int32_t Width, std::int32_t Height, std::vector<TColor32>& Out);
 
 private:
   bool ConvertPlanar(const AVFrame* Frame, int Width, int Height, std::vector<TColor32>& Out);

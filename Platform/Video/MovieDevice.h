@@ -67,11 +67,11 @@ std::unique_ptr<MovieDevice> CreateVirtualMovieDevice();
 
 // What a file holds, for lmotool: read from its header and streams.
 struct MovieInfo {
-  std::int64_t DurationMs = -1;  // -1 when the container does not say
+  std::int64_t DurationMs = -1;        // -1 when the container does not say
   std::int32_t Width = 0, Height = 0;  // of the picture as shown (rotation applied)
-  std::string VideoCodec;  // empty without a decodable picture stream
-  std::string AudioCodec;  // empty without a decodable sound stream
-  std::int32_t Rotation = 0;  // degrees clockwise, a multiple of 90
+  std::string VideoCodec;              // empty without a decodable picture stream
+  std::string AudioCodec;              // empty without a decodable sound stream
+  std::int32_t Rotation = 0;           // degrees clockwise, a multiple of 90
 };
 // Throws MediaError with the reason the file cannot be played.
 MovieInfo ProbeMovie(const std::string& FileName);

@@ -299,8 +299,8 @@ private:
       }
       if (avcodec_send_packet(Decoder, Packet.get()) < 0 && !Draining) continue;
       while (!Abort_ && avcodec_receive_frame(Decoder, Frame.get()) >= 0) {
-        const double Time =
-            std::max(0.0, Source_->MediaTimeMs(StreamKind::Picture, Frame.get(), LastTime + Source_->FrameDurationMs()));
+        const double Time = std::max(
+            0.0, Source_->MediaTimeMs(StreamKind::Picture, Frame.get(), LastTime + Source_->FrameDurationMs()));
         LastTime = Time;
         bool Late;
         {

@@ -207,8 +207,7 @@ private:
         const int Count = SoundConverter_.Convert(Decoded_.get(), Samples_);
         // Sound is laid end to end from the first sample's time: the
         // samples themselves are what a listener hears.
-        if (SoundSamples_ == 0)
-          SoundStartMs_ = std::max(0.0, Source_->MediaTimeMs(Kind, Decoded_.get(), 0));
+        if (SoundSamples_ == 0) SoundStartMs_ = std::max(0.0, Source_->MediaTimeMs(Kind, Decoded_.get(), 0));
         SoundSamples_ += Count;
         SoundEndMs_ = SoundStartMs_ + static_cast<double>(SoundSamples_) * 1000.0 / video::OutputRate;
         av_frame_unref(Decoded_.get());

@@ -179,8 +179,11 @@ void BM_PixmanStretchBilinear(benchmark::State& State) {
 // About 2000 characters of German prose in Windows-1252.
 std::string Paragraph() {
   const std::string Sentence =
-      "Am fr\xFChen Morgen zogen die Nebelschwaden \xFC" "ber den stillen See, w\xE4hrend die Fischer ihre "
-      "Boote zum Ufer schoben und sich \xFC" "ber das Wetter, die F\xE4nge und die Gr\xF6\xDF" "e der Hechte "
+      "Am fr\xFChen Morgen zogen die Nebelschwaden \xFC"
+      "ber den stillen See, w\xE4hrend die Fischer ihre "
+      "Boote zum Ufer schoben und sich \xFC"
+      "ber das Wetter, die F\xE4nge und die Gr\xF6\xDF"
+      "e der Hechte "
       "unterhielten. ";
   std::string Text;
   while (Text.size() < 2000) Text += Sentence;
@@ -264,10 +267,27 @@ void BM_FirstText(benchmark::State& State) {
 BENCHMARK(BM_WarmUpFonts)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstText)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Memcpy3Frames)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CrossFadeStep)->Args({1920, 1080, 1})->Args({1920, 1080, 0})->Args({3840, 2160, 1})->Args({3840, 2160, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_CrossFadeStepFused)->Args({1920, 1080, 1})->Args({3840, 2160, 1})->Args({3840, 2160, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CrossFadeStep)
+    ->Args({1920, 1080, 1})
+    ->Args({1920, 1080, 0})
+    ->Args({3840, 2160, 1})
+    ->Args({3840, 2160, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_CrossFadeStepFused)
+    ->Args({1920, 1080, 1})
+    ->Args({3840, 2160, 1})
+    ->Args({3840, 2160, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_PixmanCrossFadeStep)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BlendPass)->Args({1920, 1080, 1})->Args({1920, 1080, 0})->Args({3840, 2160, 1})->Args({3840, 2160, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BlendPass)
+    ->Args({1920, 1080, 1})
+    ->Args({1920, 1080, 0})
+    ->Args({3840, 2160, 1})
+    ->Args({3840, 2160, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_PixmanOverConstMask)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StretchBilinear)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PixmanStretchBilinear)->Unit(benchmark::kMillisecond);

@@ -283,8 +283,20 @@ void PictureStep(benchmark::State& State, const std::string Inputs::*Which) {
   for (auto _ : State) State.SetIterationTime(StepToFirstFrame(Stage, *Path));
   State.SetLabel(std::to_string(StageWidths[Size]) + "x" + std::to_string(StageHeights[Size]));
 }
-BENCHMARK_CAPTURE(PictureStep, Jpeg, &Inputs::Jpeg)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(7)->ReportAggregatesOnly();
-BENCHMARK_CAPTURE(PictureStep, Png, &Inputs::Png)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(7)->ReportAggregatesOnly();
+BENCHMARK_CAPTURE(PictureStep, Jpeg, &Inputs::Jpeg)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Repetitions(7)
+    ->ReportAggregatesOnly();
+BENCHMARK_CAPTURE(PictureStep, Png, &Inputs::Png)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Repetitions(7)
+    ->ReportAggregatesOnly();
 
 #ifdef LMO_HAVE_DECODE_AHEAD
 // After a 2 s object: the picture was decoded (and its target built) ahead.
@@ -295,8 +307,22 @@ void PictureStepAfterHold(benchmark::State& State, const std::string Inputs::*Wh
   for (auto _ : State) State.SetIterationTime(StepToFirstFrame(Stage, *Path, true));
   State.SetLabel(std::to_string(StageWidths[Size]) + "x" + std::to_string(StageHeights[Size]));
 }
-BENCHMARK_CAPTURE(PictureStepAfterHold, Jpeg, &Inputs::Jpeg)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(7)->ReportAggregatesOnly();
-BENCHMARK_CAPTURE(PictureStepAfterHold, Png, &Inputs::Png)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(7)->ReportAggregatesOnly();
+BENCHMARK_CAPTURE(PictureStepAfterHold, Jpeg, &Inputs::Jpeg)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly();
+BENCHMARK_CAPTURE(PictureStepAfterHold, Png, &Inputs::Png)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly();
 #endif
 
 // The decoding part of the picture's step alone (read and decode the file).
@@ -308,8 +334,18 @@ void DecodeForStage(benchmark::State& State, const std::string& Path) {
 }
 void DecodeJpegForStage(benchmark::State& State) { DecodeForStage(State, TheInputs->Jpeg); }
 void DecodePngForStage(benchmark::State& State) { DecodeForStage(State, TheInputs->Png); }
-BENCHMARK(DecodeJpegForStage)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Repetitions(7)->ReportAggregatesOnly();
-BENCHMARK(DecodePngForStage)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Repetitions(7)->ReportAggregatesOnly();
+BENCHMARK(DecodeJpegForStage)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Repetitions(7)
+    ->ReportAggregatesOnly();
+BENCHMARK(DecodePngForStage)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Repetitions(7)
+    ->ReportAggregatesOnly();
 
 // libjpeg-turbo alone, reading the file, at the scale the picture's decoder
 // chooses for the stage (into 32-bit pixels, as the decoder delivers them).
@@ -343,7 +379,12 @@ void LibjpegDecodeAtChosenScale(benchmark::State& State) {
   State.counters["width"] = Width;
   State.counters["height"] = Height;
 }
-BENCHMARK(LibjpegDecodeAtChosenScale)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Repetitions(7)->ReportAggregatesOnly();
+BENCHMARK(LibjpegDecodeAtChosenScale)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Repetitions(7)
+    ->ReportAggregatesOnly();
 
 #ifdef LMO_HAVE_VIPS
 // libvips' thumbnail from the file, forced to exactly the stage's size (the
@@ -368,8 +409,22 @@ void VipsThumbnail(benchmark::State& State, const std::string Inputs::*Which) {
   }
   State.SetLabel(std::to_string(W) + "x" + std::to_string(H));
 }
-BENCHMARK_CAPTURE(VipsThumbnail, Jpeg, &Inputs::Jpeg)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Repetitions(7)->ReportAggregatesOnly();
-BENCHMARK_CAPTURE(VipsThumbnail, Png, &Inputs::Png)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Repetitions(7)->ReportAggregatesOnly();
+BENCHMARK_CAPTURE(VipsThumbnail, Jpeg, &Inputs::Jpeg)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Repetitions(7)
+    ->ReportAggregatesOnly();
+BENCHMARK_CAPTURE(VipsThumbnail, Png, &Inputs::Png)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Repetitions(7)
+    ->ReportAggregatesOnly();
 
 // libvips decoding the whole PNG, the part of its thumbnail that the PNG's
 // decode for the stage does.
@@ -387,7 +442,12 @@ void VipsPngDecode(benchmark::State& State) {
     g_object_unref(Image);
   }
 }
-BENCHMARK(VipsPngDecode)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Repetitions(7)->ReportAggregatesOnly();
+BENCHMARK(VipsPngDecode)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Repetitions(7)
+    ->ReportAggregatesOnly();
 #endif
 
 // ---- peak memory --------------------------------------------------------------
@@ -435,10 +495,11 @@ void ReportPeakMemory() {
     const double FileMiB = std::filesystem::file_size(C.Path) / 1048576.0;
     const double Budget = PictureMiB + 2 * Bitmap;
     const StepMemory Peak = PeakOfStep(Stage, C.Path);
-    std::printf("%s: file %.1f MiB, decoded %dx%d = %.1f MiB; budget picture + target + source = %.1f MiB; "
-                "peak in use during the step %.1f MiB (%.2f of the budget), resident %.1f MiB (%.2f)\n",
-                C.Name, FileMiB, W, H, PictureMiB, Budget, Peak.HeapMiB, Peak.HeapMiB / Budget, Peak.ResidentMiB,
-                Peak.ResidentMiB / Budget);
+    std::printf(
+        "%s: file %.1f MiB, decoded %dx%d = %.1f MiB; budget picture + target + source = %.1f MiB; "
+        "peak in use during the step %.1f MiB (%.2f of the budget), resident %.1f MiB (%.2f)\n",
+        C.Name, FileMiB, W, H, PictureMiB, Budget, Peak.HeapMiB, Peak.HeapMiB / Budget, Peak.ResidentMiB,
+        Peak.ResidentMiB / Budget);
   }
 }
 

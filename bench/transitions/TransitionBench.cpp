@@ -151,8 +151,9 @@ void BM_MaskStepAllWaiting(benchmark::State& State) {
   T.Replan();
   for (auto _ : State) T.Step();
   State.counters["tiles"] = static_cast<double>(T.Table().size());
-  State.counters["per_tile"] = benchmark::Counter(static_cast<double>(T.Table().size()),
-                                                  benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  State.counters["per_tile"] =
+      benchmark::Counter(static_cast<double>(T.Table().size()),
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_FullFrameMemcpy(benchmark::State& State) {

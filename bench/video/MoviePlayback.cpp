@@ -56,8 +56,8 @@ int main(int argc, char** argv) {
     const double Wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
     const double Cpu = CpuSeconds() - CpuBefore;
     Device->Close();
-    std::printf("frames=%d first_picture_ms=%.1f wall_s=%.3f cpu_s=%.3f cpu_ms_per_frame=%.2f\n", Frames,
-                FirstPicture, Wall, Cpu, Frames ? Cpu * 1000 / Frames : 0.0);
+    std::printf("frames=%d first_picture_ms=%.1f wall_s=%.3f cpu_s=%.3f cpu_ms_per_frame=%.2f\n", Frames, FirstPicture,
+                Wall, Cpu, Frames ? Cpu * 1000 / Frames : 0.0);
   } catch (const std::exception& Error) {
     std::fprintf(stderr, "video-playback: %s\n", Error.what());
     return 1;

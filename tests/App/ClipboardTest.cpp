@@ -23,7 +23,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-const std::vector<std::string> RecordTypes {"application/x-lumora-object", "DavazozavPlugin"};
+const std::vector<std::string> RecordTypes{"application/x-lumora-object", "DavazozavPlugin"};
 
 bool DisplayOpens() {
   Display* D = XOpenDisplay(nullptr);
@@ -157,10 +157,11 @@ TEST_F(X11Clipboard, AnswersSeveralTargetsInOneMultipleRequest) {
   const Window W = XCreateSimpleWindow(D, DefaultRootWindow(D), 0, 0, 1, 1, 0, 0, 0);
   const Atom Pairs = Intern("TEST_PAIRS"), First = Intern("TEST_FIRST"), Second = Intern("TEST_SECOND");
   const Atom Asked[4] = {Intern("DavazozavPlugin"), First, Intern("text/plain"), Second};
-  XChangeProperty(D, W, Pairs, Intern("ATOM_PAIR"), 32, PropModeReplace, reinterpret_cast<const unsigned char*>(Asked), 4);
+  XChangeProperty(D, W, Pairs, Intern("ATOM_PAIR"), 32, PropModeReplace, reinterpret_cast<const unsigned char*>(Asked),
+                  4);
   XConvertSelection(D, Intern("CLIPBOARD"), Intern("MULTIPLE"), Pairs, W, CurrentTime);
   XFlush(D);
-  XEvent E {};
+  XEvent E{};
   const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (!XCheckTypedWindowEvent(D, W, SelectionNotify, &E) && std::chrono::steady_clock::now() < Deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

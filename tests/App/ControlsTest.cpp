@@ -150,8 +150,12 @@ TEST_F(ControlsTest, ToolButtonsClickToggleAndShowHotImages) {
   Screen->AddEvent(20, Up);
   InputEvent Away = Down;
   Away.Position = TPoint{400, 100};
-  Screen->AddEvent(30, Down);   // pressed here, released elsewhere: no click
-  Screen->AddEvent(30, [&] { InputEvent U = Up; U.Position = Away.Position; return U; }());
+  Screen->AddEvent(30, Down);  // pressed here, released elsewhere: no click
+  Screen->AddEvent(30, [&] {
+    InputEvent U = Up;
+    U.Position = Away.Position;
+    return U;
+  }());
   Screen->SetRunLimit(40);
   Window.ShowModal();
   EXPECT_EQ(Clicks, 1);
@@ -159,9 +163,9 @@ TEST_F(ControlsTest, ToolButtonsClickToggleAndShowHotImages) {
   EXPECT_TRUE(Pause.Down());
   const Frame* Hovering = Screen->FrameAt(15);
   ASSERT_TRUE(Hovering);
-  EXPECT_EQ(Hovering->At(At.X, At.Y), 0xFFFFFF00u);        // hot image
+  EXPECT_EQ(Hovering->At(At.X, At.Y), 0xFFFFFF00u);            // hot image
   EXPECT_EQ(Hovering->At(1 + 23, 373 + 1 + 27), 0xFF00FF00u);  // Play: normal image
-  Pause.Click();  // a click from the program toggles too
+  Pause.Click();                                               // a click from the program toggles too
   EXPECT_FALSE(Pause.Down());
   EXPECT_EQ(Clicks, 2);
 }
@@ -175,7 +179,9 @@ TEST_F(ControlsTest, KeyPreviewAndFocusDecideWhoSeesAKey) {
   std::vector<std::string> Log;
   Window.OnKeyDown = [&](Control&, std::uint16_t& Key, ShiftState) { Log.push_back("form " + std::to_string(Key)); };
   Child.OnKeyDown = [&](Control&, std::uint16_t& Key, ShiftState) { Log.push_back("child " + std::to_string(Key)); };
-  Surface.OnKeyDown = [&](Control&, std::uint16_t& Key, ShiftState) { Log.push_back("surface " + std::to_string(Key)); };
+  Surface.OnKeyDown = [&](Control&, std::uint16_t& Key, ShiftState) {
+    Log.push_back("surface " + std::to_string(Key));
+  };
   std::vector<bool> HadFocus;
   auto KeyAt = [&](std::uint64_t T, std::uint16_t Code) {
     InputEvent E;

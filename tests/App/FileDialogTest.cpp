@@ -26,6 +26,7 @@ public:
     if (Old_) ::setenv(Name_.c_str(), Old_->c_str(), 1);
     else ::unsetenv(Name_.c_str());
   }
+
 private:
   std::string Name_;
   std::optional<std::string> Old_;

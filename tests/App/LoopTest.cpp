@@ -186,7 +186,7 @@ TEST_F(ErrorGuardTest, AnErrorIsShownOnceTheShowGoesOnAndThePanelLeavesAfterTenS
   ::testing::internal::CaptureStderr();
   Window.ShowModal();
   const std::string Err = ::testing::internal::GetCapturedStderr();
-  EXPECT_GT(Calls, 900);                   // the timer kept running behind the message
+  EXPECT_GT(Calls, 900);                              // the timer kept running behind the message
   EXPECT_EQ(Keys, (std::vector<std::uint16_t>{32}));  // the panel took no key
   EXPECT_TRUE(ShownAt5s);
   EXPECT_TRUE(GoneAfter);
@@ -203,7 +203,7 @@ TEST_F(ErrorGuardTest, AClickOnThePanelHidesItAndGoesNowhereElse) {
   Window.OnShow = [](Form&) { throw std::runtime_error("Keine CKS-Datei!"); };
   Screen->AddEvent(100, Mouse(K::MouseDown, 32, 24));  // the panel is centred
   Screen->AddEvent(100, Mouse(K::MouseUp, 32, 24));
-  Screen->AddEvent(200, Mouse(K::MouseDown, 1, 1));    // now the surface
+  Screen->AddEvent(200, Mouse(K::MouseDown, 1, 1));  // now the surface
   Screen->SetRunLimit(300);
   bool VisibleBefore = false;
   Timer Probe;
@@ -240,7 +240,7 @@ TEST_F(ErrorGuardTest, ThePanelIsDrawnAboveTheSurfaceAndTheSurfaceReturnsAfterIt
   ASSERT_TRUE(During && After);
   EXPECT_NE(During->At(32, 24), 0xFF000080u);  // the panel covers the centre
   EXPECT_EQ(During->At(0, 0), 0xFF000080u);
-  EXPECT_EQ(After->At(32, 24), 0xFF000080u);   // gone after ten seconds
+  EXPECT_EQ(After->At(32, 24), 0xFF000080u);  // gone after ten seconds
 }
 
 // --- the window canvas and frames ---------------------------------------------
@@ -290,7 +290,7 @@ TEST_F(FrameTest, InvalidateMakesAPaintMessageAndUpdatePaintsAtOnce) {
     EXPECT_EQ(Surface.Paints, Before);  // only a request so far
     Surface.Update();                   // the synchronous update
     PaintsSeenInHandler = Surface.Paints - Before;
-    Sleep(100);                         // the frame is already on the screen
+    Sleep(100);  // the frame is already on the screen
   });
   Screen->SetRunLimit(200);
   Window.ShowModal();
@@ -326,14 +326,10 @@ TEST(ScriptedEvents, ParsesEveryKind) {
     TPoint Position;
   };
   const Case Cases[] = {
-      {"0:key-down:27", 0, K::KeyDown, 27, {}},
-      {"1500:key-up:32", 1500, K::KeyUp, 32, {}},
-      {"20:key-press:228", 20, K::KeyPress, 228, {}},
-      {"30:mouse-move:512,-3", 30, K::MouseMove, 0, {512, -3}},
-      {"40:mouse-down:1,2", 40, K::MouseDown, 0, {1, 2}},
-      {"50:mouse-up:3,4", 50, K::MouseUp, 0, {3, 4}},
-      {"60:focus-out", 60, K::FocusOut, 0, {}},
-      {"70:close", 70, K::CloseRequest, 0, {}},
+      {"0:key-down:27", 0, K::KeyDown, 27, {}},           {"1500:key-up:32", 1500, K::KeyUp, 32, {}},
+      {"20:key-press:228", 20, K::KeyPress, 228, {}},     {"30:mouse-move:512,-3", 30, K::MouseMove, 0, {512, -3}},
+      {"40:mouse-down:1,2", 40, K::MouseDown, 0, {1, 2}}, {"50:mouse-up:3,4", 50, K::MouseUp, 0, {3, 4}},
+      {"60:focus-out", 60, K::FocusOut, 0, {}},           {"70:close", 70, K::CloseRequest, 0, {}},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Text);

@@ -64,8 +64,8 @@ private:
 
 // Answers one OpenFile call: records the title and the filter names, replies
 // with the request path and sends the Response with Uri.
-void RunStandInPortal(const std::string& Address, const std::string& Uri, std::atomic<bool>& Ready,
-                      std::string& Title, std::string& Filters) {
+void RunStandInPortal(const std::string& Address, const std::string& Uri, std::atomic<bool>& Ready, std::string& Title,
+                      std::string& Filters) {
   DBusError E;
   dbus_error_init(&E);
   DBusConnection* C = dbus_connection_open_private(Address.c_str(), &E);

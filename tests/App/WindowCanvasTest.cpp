@@ -102,7 +102,8 @@ TEST_F(WindowCanvasTest, ChangesFarApartArePresentedApartAndNeighboursJoin) {
 TEST_F(WindowCanvasTest, ManyChangesMergeIntoFewRectanglesThatCoverThemAll) {
   std::vector<TPoint> Dots;
   for (std::int32_t I = 0; I < 300; ++I) Dots.push_back(TPoint{(I * 37) % 100, (I * 53) % 80});
-  for (const TPoint& P : Dots) Paint(Canvas, TRect{P.X, P.Y, P.X + 1, P.Y + 1}, 0xFF000000u | static_cast<TColor32>(P.X * 2 + P.Y));
+  for (const TPoint& P : Dots)
+    Paint(Canvas, TRect{P.X, P.Y, P.X + 1, P.Y + 1}, 0xFF000000u | static_cast<TColor32>(P.X * 2 + P.Y));
   Canvas.Present(Window, Display);
   const std::vector<TRect>& Parts = Display.Presents.back();
   EXPECT_LE(Parts.size(), WindowCanvas::MaxParts);

@@ -65,7 +65,7 @@ TEST(ContainerHeader, NotAContainer) {
   OneShort.pop_back();
   const Bytes Cases[] = {
       {},
-      Text("PRSM"),                          // shorter than a header
+      Text("PRSM"),  // shorter than a header
       OneShort,
       Concat({Text("PRSX"), Bytes(28, 0)}),  // wrong magic
   };
@@ -195,8 +195,8 @@ TEST(ContainerModes, ReadModeNeverWrites) {
 
 // The presentation loader's walk: remember, read the header, seek past.
 TEST(ContainerChunks, WalkSkipsUnknownAndEmptyChunks) {
-  const Bytes Stored = Concat({HeaderBytes(0, 65538, 1793, 3, 0, 0), ChunkBytes(7, {}), ChunkBytes(2, Bytes(5, 0)),
-                               ChunkBytes(1, LE32(42))});
+  const Bytes Stored = Concat(
+      {HeaderBytes(0, 65538, 1793, 3, 0, 0), ChunkBytes(7, {}), ChunkBytes(2, Bytes(5, 0)), ChunkBytes(1, LE32(42))});
   TMemoryStream Memory(Stored);
   TCKSStreamWinTypes S(&Memory, cksModeRead);
   std::vector<std::int32_t> Types;
@@ -262,7 +262,7 @@ TEST(ContainerChunks, ReadingThroughTheStacks) {
   R.BeginReadChunk(H);
   EXPECT_EQ(H.ChunkType, 9);
   R.EndReadChunk();
-  R.EndReadChunk();     // nothing open: nothing happens
+  R.EndReadChunk();  // nothing open: nothing happens
   R.EndReadSubChunk();
   EXPECT_TRUE(R.EndOfStream());
   EXPECT_EQ(Seen, (std::vector<std::int32_t>{1, 9}));
@@ -294,9 +294,8 @@ TEST(ContainerChunks, OpenChunksAreClosedWithCorrectSizesOnDestruction) {
     S.WriteInteger(5);
   }
   EXPECT_EQ(Begun, (std::vector<std::int32_t>{1, 2}));
-  const Bytes Expected =
-      Concat({HeaderBytes(65, 65538, 0, 2, 0, 65), Text("CHNK"), LE32(1), LE32(33), Bytes{1}, Text("CHNK"), LE32(2),
-              LE32(20), LE32(8), LE32(5)});
+  const Bytes Expected = Concat({HeaderBytes(65, 65538, 0, 2, 0, 65), Text("CHNK"), LE32(1), LE32(33), Bytes{1},
+                                 Text("CHNK"), LE32(2), LE32(20), LE32(8), LE32(5)});
   EXPECT_EQ(Memory.Bytes(), Expected);
 }
 

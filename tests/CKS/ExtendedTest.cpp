@@ -109,7 +109,7 @@ TEST(Extended, RoundsToNearestEvenDouble) {
 }
 
 TEST(Extended, EveryDoubleConvertsExactlyBothWays) {
-  std::vector<double> Values = {0.0, -0.0, 1.0, -1.5, DBL_MIN, DBL_MAX, DBL_TRUE_MIN, -DBL_TRUE_MIN * 3,
+  std::vector<double> Values = {0.0, -0.0, 1.0, -1.5,  DBL_MIN, DBL_MAX, DBL_TRUE_MIN, -DBL_TRUE_MIN * 3,
                                 Inf, -Inf, 0.1, 1e300, 1e-310};
   std::mt19937_64 Random(11);
   for (int I = 0; I < 2000; ++I) Values.push_back(std::bit_cast<double>(Random()));
@@ -136,7 +136,8 @@ TEST(Extended, LongDoubleMatchesTheHardwareFormatWhereItIsTheSame) {
       // Canonical encodings only: normal (integer bit set), denormal or zero.
       std::uint16_t Exponent = static_cast<std::uint16_t>(Random() % 32767);
       std::uint64_t Significand = Random();
-      if (Exponent == 0) Significand &= ~Int; else Significand |= Int;
+      if (Exponent == 0) Significand &= ~Int;
+      else Significand |= Int;
       const Extended E = Parts((Random() & 1) != 0, Exponent, Significand);
       long double Hardware = 0;
       std::memcpy(&Hardware, E.Bytes().data(), 10);

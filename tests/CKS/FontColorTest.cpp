@@ -39,7 +39,11 @@ TEST(Fonts, BlockFields) {
        Concat({LE32(23), Bytes{0x08, 0, 0, 0xFF}, LE32(6), Text("Tahoma"), LE32(8), Bytes{0}})},
       {"empty name", [](TFont& F) { F.SetName(""); },
        Concat({LE32(17), Bytes{0x08, 0, 0, 0xFF}, LE32(0), LE32(8), Bytes{0}})},
-      {"all styles", [](TFont& F) { F.SetName("A"); F.SetStyle({fsBold, fsItalic, fsUnderline, fsStrikeOut}); },
+      {"all styles",
+       [](TFont& F) {
+         F.SetName("A");
+         F.SetStyle({fsBold, fsItalic, fsUnderline, fsStrikeOut});
+       },
        Concat({LE32(18), Bytes{0x08, 0, 0, 0xFF}, LE32(1), Text("A"), LE32(8), Bytes{0x0F}})},
   };
   for (const Case& C : Cases) {

@@ -94,7 +94,8 @@ private:
         FontValue F;
         F.Present = Uniform(0, 3) != 0;
         F.Name = Text();
-        for (char& C : F.Name) if (C == 0) C = 'x';  // a NUL would end the name
+        for (char& C : F.Name)
+          if (C == 0) C = 'x';  // a NUL would end the name
         F.Size = Uniform(1, 200);
         F.Color = static_cast<TColor>(Bits());
         F.Style = static_cast<std::uint8_t>(Uniform(0, 15));
@@ -277,7 +278,8 @@ TEST(RoundTrip, RandomDocumentsReadBackEqual) {
     TCKSStreamWinTypes R(&Memory, cksModeRead);
     EXPECT_EQ(R.ChunkCounter(), MainChunks(Chunks)) << "seed " << Seed;
     EXPECT_EQ(R.Header().FileSize, Memory.GetSize());
-    for (std::size_t I = 0; I < Chunks.size(); ++I) Read(R, Chunks[I], "seed " + std::to_string(Seed) + ": " + std::to_string(I));
+    for (std::size_t I = 0; I < Chunks.size(); ++I)
+      Read(R, Chunks[I], "seed " + std::to_string(Seed) + ": " + std::to_string(I));
     EXPECT_TRUE(R.EndOfStream()) << "seed " << Seed;
     if (::testing::Test::HasFailure()) break;
   }

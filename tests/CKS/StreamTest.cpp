@@ -102,7 +102,10 @@ TEST_F(FileStreamTest, OpenFailuresRaiseOpenAndCreateErrors) {
 }
 
 TEST_F(FileStreamTest, ReadWriteModeAndSetSize) {
-  { TFileStream W(Path("b.bin"), fmCreate); W.WriteBuffer("abcdef", 6); }
+  {
+    TFileStream W(Path("b.bin"), fmCreate);
+    W.WriteBuffer("abcdef", 6);
+  }
   TFileStream RW(Path("b.bin"), fmOpenReadWrite);
   RW.SetPosition(2);
   RW.WriteBuffer("XY", 2);

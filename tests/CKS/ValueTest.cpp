@@ -40,10 +40,10 @@ TEST(Values, WrittenBytes) {
       {"single 1", [](TCKSStream& S) { S.WriteSingle(1.0f); }, {0, 0, 0x80, 0x3F}},
       {"double 1", [](TCKSStream& S) { S.WriteDouble(1.0); }, {0, 0, 0, 0, 0, 0, 0xF0, 0x3F}},
       {"real 1", [](TCKSStream& S) { S.WriteReal(1.0); }, {0, 0, 0, 0, 0, 0, 0xF0, 0x3F}},
-      {"extended 1", [](TCKSStream& S) { S.WriteExtended(Extended::FromDouble(1.0)); },
+      {"extended 1",
+       [](TCKSStream& S) { S.WriteExtended(Extended::FromDouble(1.0)); },
        {0, 0, 0, 0, 0, 0, 0, 0x80, 0xFF, 0x3F}},
-      {"no class", [](TCKSStream& S) { S.WriteClassName(static_cast<const ObjectWithName*>(nullptr)); },
-       {0, 0, 0, 0}},
+      {"no class", [](TCKSStream& S) { S.WriteClassName(static_cast<const ObjectWithName*>(nullptr)); }, {0, 0, 0, 0}},
       {"class", [&Named](TCKSStream& S) { S.WriteClassName(&Named); }, Concat({LE32(8), Text("TPVPText")})},
       {"buffer", [](TCKSStream& S) { S.WriteBuffer("\x01\x02", 2); }, {1, 2}},
   };
@@ -165,7 +165,11 @@ TEST(Values, ShortOrOversizedReadsFailWithReadError) {
       {"huge wide count", LE32(0x7FFFFFFF), [](TCKSStream& S) { S.ReadWideString(); }},
       {"wide count past the end", Concat({LE32(2), Bytes{'a', 0, 'b'}}), [](TCKSStream& S) { S.ReadWideString(); }},
       {"negative wide count", LE32(-1), [](TCKSStream& S) { S.ReadWideString(); }},
-      {"buffer", Bytes{1}, [](TCKSStream& S) { std::uint8_t B[2]; S.ReadBuffer(B, 2); }},
+      {"buffer", Bytes{1},
+       [](TCKSStream& S) {
+         std::uint8_t B[2];
+         S.ReadBuffer(B, 2);
+       }},
   };
   for (const Case& C : Cases) {
     Fixture F(C.Stored);

@@ -11,7 +11,8 @@
 namespace {
 
 struct Pixels {
-  Pixels(std::int32_t W, std::int32_t H, TColor32 Fill = 0xFF000000) : Data(static_cast<std::size_t>(W) * H, Fill), W(W), H(H) {}
+  Pixels(std::int32_t W, std::int32_t H, TColor32 Fill = 0xFF000000)
+      : Data(static_cast<std::size_t>(W) * H, Fill), W(W), H(H) {}
   platform::PixelView View() { return platform::PixelView{Data.data(), W, H, W}; }
   TColor32 At(std::int32_t X, std::int32_t Y) const { return Data[static_cast<std::size_t>(Y) * W + X]; }
   std::vector<TColor32> Data;

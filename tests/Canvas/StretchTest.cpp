@@ -15,7 +15,10 @@ TColor32 Sample(const std::vector<TColor32>& S, int Sw, int Sh, int Dw, int Dh, 
     const double Pos = (D + 0.5) * Src / Dst - 0.5;
     I = static_cast<int>(std::floor(Pos));
     W = static_cast<int>(std::lround((Pos - I) * 256));
-    if (W == 256) { ++I; W = 0; }
+    if (W == 256) {
+      ++I;
+      W = 0;
+    }
   };
   int X0, Wx, Y0, Wy;
   Tap(X, Sw, Dw, X0, Wx);
@@ -37,7 +40,9 @@ TColor32 Sample(const std::vector<TColor32>& S, int Sw, int Sh, int Dw, int Dh, 
 
 TEST(StretchBilinear, MatchesTheFormulaUpAndDown) {
   std::mt19937 Gen(5);
-  struct Case { int Sw, Sh, Dw, Dh; } Cases[] = {{7, 5, 23, 11}, {61, 40, 19, 13}, {3, 1, 3, 1}, {1, 1, 4, 3}, {640, 480, 600, 450}};
+  struct Case {
+    int Sw, Sh, Dw, Dh;
+  } Cases[] = {{7, 5, 23, 11}, {61, 40, 19, 13}, {3, 1, 3, 1}, {1, 1, 4, 3}, {640, 480, 600, 450}};
   for (const Case& C : Cases) {
     std::vector<TColor32> Src(static_cast<std::size_t>(C.Sw) * C.Sh);
     for (TColor32& P : Src) P = Gen();
@@ -58,8 +63,10 @@ TEST(StretchBilinear, ClipAndOffsetsProduceTheSameSamples) {
   for (TColor32& P : Src) P = Gen();
   std::vector<TColor32> Whole(50 * 30, 0), Part(50 * 30, 0x12345678);
   const platform::SourcePixels S{Src.data(), 20, 10, 20};
-  platform::StretchBilinearInto(S, {Rect(2, 1, 18, 9), Rect(5, 3, 45, 27), Rect(0, 0, 50, 30)}, {Whole.data(), 50, 30, 50});
-  platform::StretchBilinearInto(S, {Rect(2, 1, 18, 9), Rect(5, 3, 45, 27), Rect(10, 10, 20, 12)}, {Part.data(), 50, 30, 50});
+  platform::StretchBilinearInto(S, {Rect(2, 1, 18, 9), Rect(5, 3, 45, 27), Rect(0, 0, 50, 30)},
+                                {Whole.data(), 50, 30, 50});
+  platform::StretchBilinearInto(S, {Rect(2, 1, 18, 9), Rect(5, 3, 45, 27), Rect(10, 10, 20, 12)},
+                                {Part.data(), 50, 30, 50});
   for (int Y = 0; Y < 30; ++Y)
     for (int X = 0; X < 50; ++X) {
       const bool In = X >= 10 && X < 20 && Y >= 10 && Y < 12;

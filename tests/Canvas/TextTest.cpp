@@ -16,7 +16,8 @@ using namespace platform;
 constexpr TColor32 Black = 0xFF000000;
 
 struct Surface {
-  Surface(std::int32_t W, std::int32_t H) : Data(static_cast<std::size_t>(W) * H, Black), W(W), H(H), C(PixelView{Data.data(), W, H, W}) {
+  Surface(std::int32_t W, std::int32_t H)
+      : Data(static_cast<std::size_t>(W) * H, Black), W(W), H(H), C(PixelView{Data.data(), W, H, W}) {
     C.Font.SetName("Arial");
     C.Font.SetHeight(-20);
     C.Font.SetColor(0x00FFFFFF);
@@ -47,14 +48,18 @@ struct Surface {
 };
 
 const std::string Paragraph =
-    "Die Sonne stand tief \xFC" "ber den H\xFCgeln, und der Wind trug den Duft von frischem Heu "
-    "\xFC" "ber die Felder bis zum alten Gasthaus am Flu\xDF, wo die G\xE4ste sa\xDF" "en.";
+    "Die Sonne stand tief \xFC"
+    "ber den H\xFCgeln, und der Wind trug den Duft von frischem Heu "
+    "\xFC"
+    "ber die Felder bis zum alten Gasthaus am Flu\xDF, wo die G\xE4ste sa\xDF"
+    "en.";
 
 TEST(Fonts, WindowsFacesResolveToMetricCompatibleOnes) {
   struct Case {
     const char* Name;
     const char* Family;
-  } Cases[] = {{"Arial", "Liberation Sans"}, {"Times New Roman", "Liberation Serif"}, {"Courier New", "Liberation Mono"}};
+  } Cases[] = {
+      {"Arial", "Liberation Sans"}, {"Times New Roman", "Liberation Serif"}, {"Courier New", "Liberation Mono"}};
   for (const Case& C : Cases) {
     text::FontKey K;
     K.Family = C.Name;
@@ -89,8 +94,8 @@ TEST(Fonts, HeightsAndLineAdvance) {
 // Heights and widths from damaged files: the font is held at the largest
 // size there is, and a wrap width beyond what Pango can measure wraps nothing.
 TEST(Fonts, AbsurdHeightsAndWidthsStayWithinWhatPangoHolds) {
-  for (const std::int32_t Height : {std::numeric_limits<std::int32_t>::max(), -std::numeric_limits<std::int32_t>::max(),
-                                     100000, -100000}) {
+  for (const std::int32_t Height :
+       {std::numeric_limits<std::int32_t>::max(), -std::numeric_limits<std::int32_t>::max(), 100000, -100000}) {
     text::FontKey K;
     K.Family = "Arial";
     K.Height = Height;
@@ -209,7 +214,8 @@ TEST(Text, Ampersand) {
   S.Draw("&", Rect(0, 0, 300, 60), DrawTextNoPrefix);
   EXPECT_FALSE(S.Ink().IsEmpty());
   // Without it "&&" is one ampersand and "&x" underlines x.
-  EXPECT_EQ(S.Measure("A&&B", Rect(0, 0, 300, 60), 0).Width(), S.Measure("A&B", Rect(0, 0, 300, 60), DrawTextNoPrefix).Width());
+  EXPECT_EQ(S.Measure("A&&B", Rect(0, 0, 300, 60), 0).Width(),
+            S.Measure("A&B", Rect(0, 0, 300, 60), DrawTextNoPrefix).Width());
   EXPECT_EQ(S.Measure("&AB", Rect(0, 0, 300, 60), 0).Width(), S.Measure("AB", Rect(0, 0, 300, 60), 0).Width());
   S.Clear();
   S.Draw("AB", Rect(0, 0, 300, 60), 0);
@@ -230,7 +236,9 @@ TEST(Text, UmlautsAreDecodedFromWindows1252) {
   EXPECT_LT(Umlaut.Top, A.Top);  // the dots above
   EXPECT_NEAR(Umlaut.Width(), A.Width(), 1);
   EXPECT_NEAR(S.C.TextWidth("\xDF"), S.C.TextWidth("\xDF"), 0);
-  EXPECT_GT(S.C.TextWidth("Stra\xDF" "e"), S.C.TextWidth("Strae"));
+  EXPECT_GT(S.C.TextWidth("Stra\xDF"
+                          "e"),
+            S.C.TextWidth("Strae"));
 }
 
 TEST(Text, SolidBrushFillsTheLineExtent) {
@@ -275,7 +283,8 @@ TEST(Text, ManyParagraphsLayOutLineForLine) {
   }
   Expected.push_back(0);  // the empty line after the last break
   ASSERT_EQ(Whole.LineCount(), static_cast<std::int32_t>(Expected.size()));
-  for (std::int32_t L = 0; L < Whole.LineCount(); ++L) EXPECT_EQ(Whole.LineWidth(L), Expected[static_cast<std::size_t>(L)]) << L;
+  for (std::int32_t L = 0; L < Whole.LineCount(); ++L)
+    EXPECT_EQ(Whole.LineWidth(L), Expected[static_cast<std::size_t>(L)]) << L;
 }
 
 // Drawing a text far longer than its rectangle draws what shows: the last

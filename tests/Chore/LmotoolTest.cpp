@@ -35,7 +35,8 @@ protected:
 
   std::string Write(const std::string& Name, const Bytes& Content) {
     const auto Path = (Dir / Name).string();
-    std::ofstream(Path, std::ios::binary).write(reinterpret_cast<const char*>(Content.data()), std::streamsize(Content.size()));
+    std::ofstream(Path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(Content.data()), std::streamsize(Content.size()));
     return Path;
   }
   std::string WriteText(const std::string& Name, const std::string& Content) {
@@ -68,16 +69,20 @@ protected:
 
 // One slide with every registered class, written the natural way.
 Bytes EveryClass() {
-  return Container({SlideChunk({
-                        Record("TPVPColorRect", ColorRectPayload(0, 1000, 0, 0, 0.5, 0.5, 255)),
-                        Record("TPVPPicture", PicturePayload(1, 0, "C:\\Bilder\\Gr\xFC" "n.jpg", "", true, 0xFF00000F)),
-                        Record("TPVPText", TextPayload(2, 5, "\x84Hallo\x93", Font("Arial", 12, 0xFF, 0x05), 2, 1, 2, 3, "")),
-                        Record("TPVPText", TextPayload(0, 0, "", NoFont(), 0, 0, 0x800000, 2, "")),
-                        Record("TPIPSound", SoundPayload(0, 3000, "klang.wav")),
-                        Record("TPIPSoundWizardSound", SoundPayload(3, 0, "")),
-                        Record("TPVPVideo", VideoPayload(255, 0, "film.avi")),
-                    }),
-                    SlideChunk({})});
+  return Container(
+      {SlideChunk({
+           Record("TPVPColorRect", ColorRectPayload(0, 1000, 0, 0, 0.5, 0.5, 255)),
+           Record("TPVPPicture", PicturePayload(1, 0,
+                                                "C:\\Bilder\\Gr\xFC"
+                                                "n.jpg",
+                                                "", true, 0xFF00000F)),
+           Record("TPVPText", TextPayload(2, 5, "\x84Hallo\x93", Font("Arial", 12, 0xFF, 0x05), 2, 1, 2, 3, "")),
+           Record("TPVPText", TextPayload(0, 0, "", NoFont(), 0, 0, 0x800000, 2, "")),
+           Record("TPIPSound", SoundPayload(0, 3000, "klang.wav")),
+           Record("TPIPSoundWizardSound", SoundPayload(3, 0, "")),
+           Record("TPVPVideo", VideoPayload(255, 0, "film.avi")),
+       }),
+       SlideChunk({})});
 }
 
 TEST_F(Lmotool, DumpNamesTheStoredFields) {
@@ -121,12 +126,17 @@ TEST_F(Lmotool, BuildOfTheDumpGivesTheSameBytes) {
 }
 
 TEST_F(Lmotool, NonNumberPlacementsAreStringsBothWays) {
-  const auto File = Write("nan.lmo", Container({SlideChunk({Record("TPVPColorRect", Cat({Timing(0, 0),
-      Placement(std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
-                -std::numeric_limits<double>::infinity(), 1), U32(0)}))})}));
+  const auto File =
+      Write("nan.lmo",
+            Container({SlideChunk({Record("TPVPColorRect", Cat({Timing(0, 0),
+                                                                Placement(std::numeric_limits<double>::quiet_NaN(),
+                                                                          std::numeric_limits<double>::infinity(),
+                                                                          -std::numeric_limits<double>::infinity(), 1),
+                                                                U32(0)}))})}));
   const RunResult R = Run("dump " + File);
   ASSERT_EQ(R.Status, 0) << R.Err;
-  EXPECT_EQ(json::parse(R.Out)["Slides"][0]["Objects"][0]["Placement"], json::parse(R"(["NaN", "Infinity", "-Infinity", 1.0])"));
+  EXPECT_EQ(json::parse(R.Out)["Slides"][0]["Objects"][0]["Placement"],
+            json::parse(R"(["NaN", "Infinity", "-Infinity", 1.0])"));
   const auto JsonFile = WriteText("nan.json", R.Out);
   ASSERT_EQ(Run("build " + JsonFile + " -o " + (Dir / "nan2.lmo").string()).Status, 0);
   EXPECT_EQ(Slurp((Dir / "nan2.lmo").string()), Slurp(File));
@@ -186,8 +196,9 @@ TEST_F(Lmotool, InfoAndCheckReportMediaAndUnregisteredNames) {
   // A 2 x 1 pixel 24-bit BMP: a picture that decodes.
   Write("echt.bmp", Cat({Raw("BM"), I32(62), I32(0), I32(54), I32(40), I32(2), I32(1), Bytes{1, 0, 24, 0}, I32(0),
                          I32(8), I32(2835), I32(2835), I32(0), I32(0), Bytes{0, 0, 255, 0, 255, 0, 0, 0}}));
-  const auto Complete = Write("complete.lmo", Container({SlideChunk({
-      Record("TPVPPicture", PicturePayload(0, 0, "echt.bmp", "", false, 0)), Record("TPVPColorRect", ColorRectPayload(0, 0, 0, 0, 1, 1, 0))})}));
+  const auto Complete = Write(
+      "complete.lmo", Container({SlideChunk({Record("TPVPPicture", PicturePayload(0, 0, "echt.bmp", "", false, 0)),
+                                             Record("TPVPColorRect", ColorRectPayload(0, 0, 0, 0, 1, 1, 0))})}));
   const RunResult Ok = Run("check " + Complete);
   EXPECT_EQ(Ok.Status, 0) << Ok.Out << Ok.Err;
   const auto Unregistered = Write("unreg.lmo", Container({SlideChunk({Record("TMysteryObject", {})})}));
@@ -195,11 +206,16 @@ TEST_F(Lmotool, InfoAndCheckReportMediaAndUnregisteredNames) {
 }
 
 TEST_F(Lmotool, InfoShowsTransitionsTextsAndTheShowsLength) {
-  const auto File = Write("show.lmo", Container({SlideChunk({
-      Record("TPVPPicture", PicturePayload(0, 1500, "a.jpg", "TTPBoxPicEffektHeartTransition", false, 0)),
-      Record("TPVPText", TextPayload(0, 2500, "Erste Zeile\r\nund eine zweite, die viel zu lang ist f\xFCr eine Zeile",
-                                     NoFont(), 0, 0, 0, 0, "TTAPTypeWriter")),
-  }), SlideChunk({Record("TPVPColorRect", ColorRectPayload(0, 1000, 0, 0, 1, 1, 0))})}));
+  const auto File = Write(
+      "show.lmo",
+      Container(
+          {SlideChunk({
+               Record("TPVPPicture", PicturePayload(0, 1500, "a.jpg", "TTPBoxPicEffektHeartTransition", false, 0)),
+               Record("TPVPText",
+                      TextPayload(0, 2500, "Erste Zeile\r\nund eine zweite, die viel zu lang ist f\xFCr eine Zeile",
+                                  NoFont(), 0, 0, 0, 0, "TTAPTypeWriter")),
+           }),
+           SlideChunk({Record("TPVPColorRect", ColorRectPayload(0, 1000, 0, 0, 1, 1, 0))})}));
   const RunResult R = Run("info " + File);
   ASSERT_EQ(R.Status, 0) << R.Err;
   EXPECT_NE(R.Out.find("1500 ms  transition TTPBoxPicEffektHeartTransition"), std::string::npos) << R.Out;
@@ -208,7 +224,8 @@ TEST_F(Lmotool, InfoShowsTransitionsTextsAndTheShowsLength) {
       << R.Out;
   EXPECT_NE(R.Out.find("Length: 5000 ms"), std::string::npos) << R.Out;
   // One object waiting for a key: no length.
-  const auto Waiting = Write("wait.lmo", Container({SlideChunk({Record("TPVPColorRect", ColorRectPayload(1, 0, 0, 0, 1, 1, 0))})}));
+  const auto Waiting =
+      Write("wait.lmo", Container({SlideChunk({Record("TPVPColorRect", ColorRectPayload(1, 0, 0, 0, 1, 1, 0))})}));
   EXPECT_EQ(Run("info " + Waiting).Out.find("Length:"), std::string::npos);
 }
 
@@ -227,8 +244,9 @@ TEST_F(Lmotool, CheckReportsWhatWouldNotPlay) {
       {"sound.lmo", Container({SlideChunk({Record("TPIPSound", SoundPayload(0, 0, "klang.wav"))})}),
        "unplayable sound: slide 1 object 1: klang.wav"},
       {"mask.lmo",
-       Container({SlideChunk({Record("TPVPColorRect", ColorRectPayload(0, 0, 0, 0, 1, 1, 0)),
-                              Record("TPVPPicture", PicturePayload(0, 0, "x.jpg", "TTPBoxPicEffektHeartTransition", false, 0))})}),
+       Container({SlideChunk(
+           {Record("TPVPColorRect", ColorRectPayload(0, 0, 0, 0, 1, 1, 0)),
+            Record("TPVPPicture", PicturePayload(0, 0, "x.jpg", "TTPBoxPicEffektHeartTransition", false, 0))})}),
        "missing program data: slide 1 object 2: "},
       {"other.lmo", Container({SlideChunk({})}, 1794), "not a presentation: file type 1794"},
       {"empty.lmo", Container({}), "no slides"},
@@ -252,7 +270,8 @@ TEST_F(Lmotool, DamagedFilesEndWithTheirMessage) {
       {"magic.lmo", Cat({Raw("RIFF"), Bytes(40, 0)}), "Keine CKS-Datei!"},
       {"chunk.lmo", Container({Cat({Raw("CHNK"), I32(1), I32(4)})}), "Falscher Chunkheader!"},
       {"record.lmo", Container({Chunk(1, Cat({I32(1), Str("TPIPSound"), I32(2)}))}), "Stream-Lesefehler"},
-      {"truncated.lmo", Container({Chunk(1, Cat({I32(1), Str("TPVPColorRect"), I32(8), Timing(0, 0)}))}), "Stream-Lesefehler"},
+      {"truncated.lmo", Container({Chunk(1, Cat({I32(1), Str("TPVPColorRect"), I32(8), Timing(0, 0)}))}),
+       "Stream-Lesefehler"},
   };
   for (const auto& C : Cases) {
     const auto File = Write(C.Name, C.File);
@@ -325,7 +344,8 @@ TEST_F(Lmotool, PackCollectsMediaFromSubfoldersIntoAFolderThatPlaysElsewhere) {
 }
 
 TEST_F(Lmotool, PackRefusesWhatItCannotWriteSafely) {
-  const auto ShowFile = Write("show.lmo", Container({SlideChunk({Record("TPVPColorRect", ColorRectPayload(0, 0, 0, 0, 1, 1, 0))})}));
+  const auto ShowFile =
+      Write("show.lmo", Container({SlideChunk({Record("TPVPColorRect", ColorRectPayload(0, 0, 0, 0, 1, 1, 0))})}));
   const auto AFile = WriteText("a-file", "x");
   const struct {
     std::string Arguments;
@@ -360,19 +380,21 @@ TEST_F(Lmotool, CopyAndPasteAnObjectThroughTheClipboardOrAFile) {
                                   "  --type*) cat > \"$d/clip\";; *) cat \"$d/clip\";; esac\n");
     std::filesystem::permissions(Helper, std::filesystem::perms::owner_all);
   }
-  const std::string Wayland = "-u DISPLAY WAYLAND_DISPLAY=wayland-test PATH=" + (Dir / "bin").string() + ":/usr/bin:/bin";
-  const auto ShowFile = Write("show.lmo", Container({SlideChunk({
-      Record("TPVPPicture", PicturePayload(0, 0, "bild.jpg", "", false, 0)),
-      Record("TPVPColorRect", ColorRectPayload(1, 2500, 0.25, 0.5, 0.75, 1, 0x336699)),
-  })}));
+  const std::string Wayland =
+      "-u DISPLAY WAYLAND_DISPLAY=wayland-test PATH=" + (Dir / "bin").string() + ":/usr/bin:/bin";
+  const auto ShowFile =
+      Write("show.lmo", Container({SlideChunk({
+                            Record("TPVPPicture", PicturePayload(0, 0, "bild.jpg", "", false, 0)),
+                            Record("TPVPColorRect", ColorRectPayload(1, 2500, 0.25, 0.5, 0.75, 1, 0x336699)),
+                        })}));
 
   const RunResult Copy = Run("copy " + ShowFile + " 1 2", Wayland);
   ASSERT_EQ(Copy.Status, 0) << Copy.Err;
   EXPECT_EQ(Slurp((Dir / "bin/args").string()), "wl-copy --type application/x-lumora-object\n");
   const std::string Record = Slurp((Dir / "bin/clip").string());
   EXPECT_EQ(Record, [] {
-    const Bytes B = Container({Chunk(2, Cat({Str("TPVPColorRect"), ColorRectPayload(1, 2500, 0.25, 0.5, 0.75, 1, 0x336699)}))},
-                              1793, 1, 256);
+    const Bytes B = Container(
+        {Chunk(2, Cat({Str("TPVPColorRect"), ColorRectPayload(1, 2500, 0.25, 0.5, 0.75, 1, 0x336699)}))}, 1793, 1, 256);
     return std::string(B.begin(), B.end());
   }());
   const auto RecordFile = (Dir / "rect.lmoobj").string();
@@ -382,7 +404,8 @@ TEST_F(Lmotool, CopyAndPasteAnObjectThroughTheClipboardOrAFile) {
   // The stand-in lists only the registered name: paste falls back to it.
   const RunResult FromClipboard = Run("paste", Wayland);
   ASSERT_EQ(FromClipboard.Status, 0) << FromClipboard.Err;
-  EXPECT_NE(Slurp((Dir / "bin/args").string()).find("wl-paste --no-newline --type DavazozavPlugin\n"), std::string::npos);
+  EXPECT_NE(Slurp((Dir / "bin/args").string()).find("wl-paste --no-newline --type DavazozavPlugin\n"),
+            std::string::npos);
   const json Object = json::parse(FromClipboard.Out);
   EXPECT_EQ(Object["Class"], "TPVPColorRect");
   EXPECT_EQ(Object["Duration"], 2500);
@@ -394,7 +417,8 @@ TEST_F(Lmotool, CopyAndPasteAnObjectThroughTheClipboardOrAFile) {
     const char* Mentions;
   } Failures[] = {
       {"copy " + ShowFile + " 1 2", "-u WAYLAND_DISPLAY -u DISPLAY", "neither WAYLAND_DISPLAY nor DISPLAY"},
-      {"copy " + ShowFile + " 1 2", "-u DISPLAY WAYLAND_DISPLAY=w PATH=" + (Dir / "nothing").string(), "wl-copy, wl-paste) is not on PATH"},
+      {"copy " + ShowFile + " 1 2", "-u DISPLAY WAYLAND_DISPLAY=w PATH=" + (Dir / "nothing").string(),
+       "wl-copy, wl-paste) is not on PATH"},
       {"copy " + ShowFile + " 1 2", "-u WAYLAND_DISPLAY DISPLAY=:987654", "cannot open the X display \":987654\""},
       {"paste", "-u WAYLAND_DISPLAY DISPLAY=:987654", "cannot open the X display"},
       {"copy " + ShowFile + " 2 1", "", "has 1 slide(s)"},
@@ -411,7 +435,8 @@ TEST_F(Lmotool, CopyAndPasteAnObjectThroughTheClipboardOrAFile) {
 TEST_F(Lmotool, HelpAndVersion) {
   const RunResult Help = Run("--help");
   EXPECT_EQ(Help.Status, 0);
-  for (const char* Sub : {"info", "check", "dump", "build", "pack", "copy", "paste"}) EXPECT_NE(Help.Out.find(Sub), std::string::npos) << Sub;
+  for (const char* Sub : {"info", "check", "dump", "build", "pack", "copy", "paste"})
+    EXPECT_NE(Help.Out.find(Sub), std::string::npos) << Sub;
   const RunResult Version = Run("--version");
   EXPECT_EQ(Version.Status, 0);
   EXPECT_EQ(Version.Out.rfind("lmotool ", 0), 0u) << Version.Out;
@@ -439,7 +464,8 @@ TEST_F(Lmotool, NothingWeReadBlocksOnAPipeOrADevice) {
   ASSERT_EQ(::mkfifo(Pipe.c_str(), 0600), 0);
   for (const char* Command : {"info", "check", "dump", "render --size 64x48 --at 10 --out"}) {
     std::string Arguments = std::string(Command) + " " + Pipe;
-    if (std::string(Command).rfind("render", 0) == 0) Arguments = std::string(Command) + " " + (Dir / "out").string() + " " + Pipe;
+    if (std::string(Command).rfind("render", 0) == 0)
+      Arguments = std::string(Command) + " " + (Dir / "out").string() + " " + Pipe;
     const RunResult R = Run(Arguments);
     EXPECT_EQ(R.Status, 2) << Command;
     EXPECT_NE(R.Err.find("named pipe"), std::string::npos) << Command << ": " << R.Err;
@@ -499,8 +525,9 @@ TEST_F(Lmotool, RenderRefusesAbsurdTimesAndSizes) {
 // opened (the audio start-up must not swallow the signal).
 TEST_F(Lmotool, RenderEndsPromptlyOnAnInterrupt) {
   soundtest::WriteWav((Dir / "klang.wav").string(), 200);
-  const auto Show = Write("a.lmo", Container({SlideChunk({Record("TPIPSound", SoundPayload(0, 100, "klang.wav")),
-                                                          Record("TPVPColorRect", ColorRectPayload(0, 100, 0, 0, 1, 1, 255))})}));
+  const auto Show =
+      Write("a.lmo", Container({SlideChunk({Record("TPIPSound", SoundPayload(0, 100, "klang.wav")),
+                                            Record("TPVPColorRect", ColorRectPayload(0, 100, 0, 0, 1, 1, 255))})}));
   const std::string Out = (Dir / "out").string();
   const pid_t Child = ::fork();
   ASSERT_GE(Child, 0);

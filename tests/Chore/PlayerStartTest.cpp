@@ -62,7 +62,10 @@ TEST_F(PlayerStart, TheChosenFileThatDoesNotExistIsReported) {
   EXPECT_EQ(Run("", DeadDisplay), 66);
   EXPECT_NE(Read("err").find("Datei \"/no/such/show.lmo\" nicht gefunden!"), std::string::npos) << Read("err");
   const std::string Args = Read("zenity-args");
-  EXPECT_NE(Args.find("--title=Pr\xC3\xA4sentation \xC3\xB6" "ffnen"), std::string::npos) << Args;
+  EXPECT_NE(Args.find("--title=Pr\xC3\xA4sentation \xC3\xB6"
+                      "ffnen"),
+            std::string::npos)
+      << Args;
   EXPECT_NE(Args.find("Alle unterst\xC3\xBCtzen Pr\xC3\xA4sentationen"), std::string::npos) << Args;
   EXPECT_NE(Args.find("Alle Dateien"), std::string::npos) << Args;
   EXPECT_NE(Args.find("*.[lL][mM][oO]"), std::string::npos) << Args;  // any case

@@ -27,7 +27,8 @@ TEST(Registration, ClassesExistingSoFarAreRegisteredInTableOrder) {
     while (Row < Table.size() && Table[Row] != Name) ++Row;
     ASSERT_LT(Row, Table.size()) << Name << " is out of order or not in the table";
   }
-  for (const char* Name : {"TPVPText", "TPVPColorRect", "TPVPPicture", "TPIPSound", "TPIPSoundWizardSound", "TPVPVideo"})
+  for (const char* Name :
+       {"TPVPText", "TPVPColorRect", "TPVPPicture", "TPIPSound", "TPIPSoundWizardSound", "TPVPVideo"})
     EXPECT_NE(Registry.FindPlugin(Name), nullptr) << Name;
   EXPECT_EQ(Registry.FindPlugin("TPVPBackground"), nullptr);
   // Registering again changes nothing.
@@ -45,10 +46,9 @@ TEST(ModuleInit, StepsRunInOrderAndFinishInReverse) {
   bool PictureTableBuilt = false;
   {
     TModuleLifetime Modules(TStartupOptions{[&] { PictureTableBuilt = true; }});
-    EXPECT_EQ(TModuleLifetime::Journal(),
-              (std::vector<std::string>{"application information", "plug-in registry",
-                                        "random generator, folders, clipboard format", "picture formats",
-                                        "plug-in classes"}));
+    EXPECT_EQ(TModuleLifetime::Journal(), (std::vector<std::string>{"application information", "plug-in registry",
+                                                                    "random generator, folders, clipboard format",
+                                                                    "picture formats", "plug-in classes"}));
     EXPECT_TRUE(PictureTableBuilt);
     EXPECT_EQ(Formats, (std::vector<std::string>{"DavazozavPlugin"}));
     EXPECT_EQ(DavazozavPluginClipboardFormat, 0xC123u);

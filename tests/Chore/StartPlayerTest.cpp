@@ -40,7 +40,8 @@ protected:
   void TearDown() override { std::filesystem::remove_all(Dir); }
   std::string Write(const std::string& Name, const Bytes& Content) {
     const auto Path = (Dir / Name).string();
-    std::ofstream(Path, std::ios::binary).write(reinterpret_cast<const char*>(Content.data()), std::streamsize(Content.size()));
+    std::ofstream(Path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(Content.data()), std::streamsize(Content.size()));
     return Path;
   }
   std::filesystem::path Dir;

@@ -103,7 +103,7 @@ TEST(Bitmap32, OpaqueDrawCopiesAlphaAndClipsToTarget) {
   EXPECT_EQ(Dst.Pixel(2, 2), 0x40AABBCCu);
   EXPECT_EQ(Dst.Pixel(3, 3), 0x40AABBCCu);
   EXPECT_EQ(Dst.Pixel(4, 4), 0xFF000000u);  // outside the clip rectangle
-  Src.DrawOnto(&Dst, -2, -2);                 // only its bottom-right pixel lands
+  Src.DrawOnto(&Dst, -2, -2);               // only its bottom-right pixel lands
   EXPECT_EQ(Dst.Pixel(0, 0), 0x40AABBCCu);
   EXPECT_EQ(Dst.Pixel(1, 0), 0xFF000000u);
 }

@@ -91,7 +91,7 @@ TEST(Resamplers, BilinearKnownValues) {
 
 TEST(Resamplers, NearestAndDraft) {
   TBitmap32 Src;
-    SetRow(Src, {10, 20, 30, 40});
+  SetRow(Src, {10, 20, 30, 40});
   TBitmap32 Dst;
   Dst.Resize(2, 1);
   Src.DrawOnto(&Dst, Dst.FullRect());  // nearest: centres at 1 and 3
@@ -136,7 +136,7 @@ TEST(Resamplers, WrapModesChooseWhatLiesBeyondTheEdge) {
   // Bilinear enlargement of [0, 255] with repeat: the outer samples mix in
   // the far pixel.
   TBitmap32 Src;
-    SetRow(Src, {0, 255});
+  SetRow(Src, {0, 255});
   SetResamplerKind(Src, 2);
   Src.SetWrapMode(wmRepeat);
   TBitmap32 Dst;

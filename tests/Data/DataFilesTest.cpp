@@ -24,11 +24,10 @@ class DataFilesTest : public ::testing::Test {};
 
 TEST_F(DataFilesTest, EveryMaskIsAGreyPictureUsingTheWholeRange) {
   // Names exactly as the transitions look them up (the file system is case-sensitive).
-  const char* masks[] = {"hairs.jpg",       "hairs1.jpg",      "effekt1.jpg",     "effekt2.jpg",
-                         "effekt3.jpg",     "effekt4.jpg",     "effekt5.jpg",     "effekt6.jpg",
-                         "StarEffekt.jpg",  "effekt7.jpg",     "effekt8.jpg",     "effekt9.jpg",
-                         "swirl.jpg",       "heart.jpg",       "stareffekt1.jpg", "stareffekt2.jpg",
-                         "stareffekt3.jpg", "radar1.jpg",      "drops.jpg",       "dropsfade.jpg",
+  const char* masks[] = {"hairs.jpg",       "hairs1.jpg",      "effekt1.jpg", "effekt2.jpg",    "effekt3.jpg",
+                         "effekt4.jpg",     "effekt5.jpg",     "effekt6.jpg", "StarEffekt.jpg", "effekt7.jpg",
+                         "effekt8.jpg",     "effekt9.jpg",     "swirl.jpg",   "heart.jpg",      "stareffekt1.jpg",
+                         "stareffekt2.jpg", "stareffekt3.jpg", "radar1.jpg",  "drops.jpg",      "dropsfade.jpg",
                          "effekt11.jpg",    "swirl1.jpg"};
   for (const char* name : masks) {
     SCOPED_TRACE(name);
@@ -82,7 +81,7 @@ TEST_F(DataFilesTest, DemoPicturesDecode) {
     int width, height;
   };
   const Expected pictures[] = {{"sunset.jpg", 1920, 1080}, {"lights.png", 1280, 800}, {"poster.bmp", 1280, 800},
-                               {"hills.gif", 1280, 800},   {"night.tif", 1280, 800}, {"flowerpot.wmf", 240, 240}};
+                               {"hills.gif", 1280, 800},   {"night.tif", 1280, 800},  {"flowerpot.wmf", 240, 240}};
   for (const Expected& e : pictures) {
     SCOPED_TRACE(e.name);
     const auto picture = platform::LoadPictureFile(kDemoMedia + e.name);

@@ -142,14 +142,16 @@ double Energy(const std::vector<float>& Sound, double FromMs, double ToMs) {
 // and a sound: the file's streams and length, its frames against render,
 // and its sound where the show sounds.
 TEST_F(Export, TheShowsPicturesAndSoundsAreInTheFile) {
-  const std::string Lmo = Show("show", "[{\"Objects\": [" + Rect(0x0000FF, 1000) + "," + Rect(0x00FF00, 1000) + "," +
-                                           Rect(0xFF0000, 1000) +
-                                           R"(,{"Class": "TPVPPicture", "TimingMode": 0, "Duration": 1500, "Placement": [0, 0, 1, 1], "FileName": ")" +
-                                           Media + R"(sunset.jpg", "TransitionClass": "TTPAlphablendingMMX"})" +
-                                           R"(,{"Class": "TPIPSound", "TimingMode": 0, "Duration": 1500, "FileName": ")" +
-                                           Media + R"(chords.wav"})" + "]}]");
+  const std::string Lmo = Show(
+      "show",
+      "[{\"Objects\": [" + Rect(0x0000FF, 1000) + "," + Rect(0x00FF00, 1000) + "," + Rect(0xFF0000, 1000) +
+          R"(,{"Class": "TPVPPicture", "TimingMode": 0, "Duration": 1500, "Placement": [0, 0, 1, 1], "FileName": ")" +
+          Media + R"(sunset.jpg", "TransitionClass": "TTPAlphablendingMMX"})" +
+          R"(,{"Class": "TPIPSound", "TimingMode": 0, "Duration": 1500, "FileName": ")" + Media + R"(chords.wav"})" +
+          "]}]");
   const std::string Out = Dir / "show.mp4";
-  ASSERT_EQ(Tool("export " + Quote(Lmo) + " -o " + Quote(Out) + " --size 320x240 --fps 25 --preset ultrafast").Status, 0);
+  ASSERT_EQ(Tool("export " + Quote(Lmo) + " -o " + Quote(Out) + " --size 320x240 --fps 25 --preset ultrafast").Status,
+            0);
   const Streams S = Probe(Out);
   EXPECT_EQ(S.Video, "h264");
   EXPECT_EQ(S.Audio, "aac");
@@ -163,8 +165,7 @@ TEST_F(Export, TheShowsPicturesAndSoundsAreInTheFile) {
   EXPECT_NEAR(static_cast<double>(S.VideoFrames), S.DurationS * 25, 2);
 
   // Frames against render --at at the same times.
-  ASSERT_EQ(Tool("render " + Quote(Lmo) + " --size 320x240 --out " + Quote(Dir / "r") +
-                 " --at 200,1200,2200,3400,4600")
+  ASSERT_EQ(Tool("render " + Quote(Lmo) + " --size 320x240 --out " + Quote(Dir / "r") + " --at 200,1200,2200,3400,4600")
                 .Status,
             0);
   for (int Ms : {200, 1200, 2200, 3400, 4600}) {
@@ -183,11 +184,14 @@ TEST_F(Export, TheShowsPicturesAndSoundsAreInTheFile) {
 TEST_F(Export, AVideosPicturesAndSoundAreInTheExport) {
   videotest::Clip C;  // 2 s, colour per frame, a 440 Hz tone
   videotest::MakeClip(Dir / "clip.mp4", C);
-  const std::string Lmo = Show("video", "[{\"Objects\": [" + Rect(0, 100) +
-                                            R"(,{"Class": "TPVPVideo", "TimingMode": 0, "Duration": 0, "Placement": [0, 0, 1, 1], "FileName": ")" +
-                                            (Dir / "clip.mp4") + R"("}]}])");
+  const std::string Lmo =
+      Show("video",
+           "[{\"Objects\": [" + Rect(0, 100) +
+               R"(,{"Class": "TPVPVideo", "TimingMode": 0, "Duration": 0, "Placement": [0, 0, 1, 1], "FileName": ")" +
+               (Dir / "clip.mp4") + R"("}]}])");
   const std::string Out = Dir / "video.mp4";
-  ASSERT_EQ(Tool("export " + Quote(Lmo) + " -o " + Quote(Out) + " --size 160x120 --fps 25 --preset ultrafast").Status, 0);
+  ASSERT_EQ(Tool("export " + Quote(Lmo) + " -o " + Quote(Out) + " --size 160x120 --fps 25 --preset ultrafast").Status,
+            0);
   std::vector<float> Sound;
   double Offset = 0;
   ASSERT_TRUE(platform::DecodeMovieSound(Out, Sound, Offset));
@@ -196,7 +200,8 @@ TEST_F(Export, AVideosPicturesAndSoundAreInTheExport) {
   const auto Frame = ExportedFrame(Out, 25, 25, 160, 120);  // 1 s in: about frame 22 of the clip
   ASSERT_FALSE(Frame.empty());
   int Best = 255;
-  for (int I = 15; I < 30; ++I) Best = std::min(Best, videotest::ColourDistance(Frame[60 * 160 + 80], videotest::FrameColour(I)));
+  for (int I = 15; I < 30; ++I)
+    Best = std::min(Best, videotest::ColourDistance(Frame[60 * 160 + 80], videotest::FrameColour(I)));
   EXPECT_LE(Best, 10);
 }
 
@@ -220,14 +225,18 @@ TEST_F(Export, TheSameShowGivesTheSameBytesAndPngFramesMatchTheVideo) {
 TEST_F(Export, LengthByUntilAndAClickForAnObjectWaitingForInput) {
   // The second rectangle waits for a key or click: without one the show
   // never ends; --input-wait clicks 300 ms after its work is done.
-  const std::string Waiting =
-      Show("wait", "[{\"Objects\": [" + Rect(0x0000FF, 200) +
-                       R"(,{"Class": "TPVPColorRect", "TimingMode": 1, "Duration": 0, "Placement": [0, 0, 1, 1], "RectColor": 65280}]}])");
-  ASSERT_EQ(Tool("export " + Quote(Waiting) + " -o " + Quote(Dir / "w.mp4") + " --size 64x48 --input-wait 300").Status, 0);
+  const std::string Waiting = Show(
+      "wait",
+      "[{\"Objects\": [" + Rect(0x0000FF, 200) +
+          R"(,{"Class": "TPVPColorRect", "TimingMode": 1, "Duration": 0, "Placement": [0, 0, 1, 1], "RectColor": 65280}]}])");
+  ASSERT_EQ(Tool("export " + Quote(Waiting) + " -o " + Quote(Dir / "w.mp4") + " --size 64x48 --input-wait 300").Status,
+            0);
   const Streams W = Probe(Dir / "w.mp4");
   EXPECT_GT(W.DurationS, 0.45);
   EXPECT_LT(W.DurationS, 0.8);
-  ASSERT_EQ(Tool("export " + Quote(Waiting) + " -o " + Quote(Dir / "u.mp4") + " --size 64x48 --until 2500 --fps 10").Status, 0);
+  ASSERT_EQ(
+      Tool("export " + Quote(Waiting) + " -o " + Quote(Dir / "u.mp4") + " --size 64x48 --until 2500 --fps 10").Status,
+      0);
   const Streams U = Probe(Dir / "u.mp4");
   EXPECT_EQ(U.VideoFrames, 25);
 }
@@ -287,10 +296,13 @@ TEST_F(Export, AnInterruptedExportLeavesNoFile) {
 // The typewriter's click sounds when each character appears: every onset of
 // sound in the export lies within one video frame of a change of the screen.
 TEST_F(Export, TypewriterClicksSoundWithTheTypedCharacters) {
-  const std::string Lmo = Show("typed", "[{\"Objects\": [" + Rect(0, 100) +
-                                            R"(,{"Class": "TPVPText", "TimingMode": 0, "Duration": 500, "Placement": [0, 0, 1, 1], "Text": "Lumora spielt", "AnimationClass": "TTAPTypeWriter", "Font": {"Name": "Arial", "Size": 24, "Color": 16777215, "Style": []}, "Alignment": 0, "EffectColor": 0, "EffectColor2": 0, "EffectStyle": 0}]}])");
+  const std::string Lmo = Show(
+      "typed",
+      "[{\"Objects\": [" + Rect(0, 100) +
+          R"(,{"Class": "TPVPText", "TimingMode": 0, "Duration": 500, "Placement": [0, 0, 1, 1], "Text": "Lumora spielt", "AnimationClass": "TTAPTypeWriter", "Font": {"Name": "Arial", "Size": 24, "Color": 16777215, "Style": []}, "Alignment": 0, "EffectColor": 0, "EffectColor2": 0, "EffectStyle": 0}]}])");
   const std::string Out = Dir / "typed.mp4";
-  ASSERT_EQ(Tool("export " + Quote(Lmo) + " -o " + Quote(Out) + " --size 320x240 --fps 25 --preset ultrafast").Status, 0);
+  ASSERT_EQ(Tool("export " + Quote(Lmo) + " -o " + Quote(Out) + " --size 320x240 --fps 25 --preset ultrafast").Status,
+            0);
   ASSERT_EQ(Tool("render " + Quote(Lmo) + " --size 320x240 --frames --until 4000 --out " + Quote(Dir / "f")).Status, 0);
   std::vector<double> Changes;
   for (const auto& Entry : fs::directory_iterator(Dir / "f")) {
@@ -322,9 +334,11 @@ TEST_F(Export, InfoAndCheckReportWhetherVideosPlay) {
   videotest::MakeClip(Dir / "clip.mp4", C);
   std::ofstream(Dir / "noise.mp4") << std::string(5000, 'x');
   auto VideoShow = [&](const std::string& Name, const std::string& File) {
-    return Show(Name, "[{\"Objects\": [" + Rect(0, 100) +
-                          R"(,{"Class": "TPVPVideo", "TimingMode": 0, "Duration": 0, "Placement": [0, 0, 1, 1], "FileName": ")" +
-                          File + R"("}]}])");
+    return Show(
+        Name,
+        "[{\"Objects\": [" + Rect(0, 100) +
+            R"(,{"Class": "TPVPVideo", "TimingMode": 0, "Duration": 0, "Placement": [0, 0, 1, 1], "FileName": ")" +
+            File + R"("}]}])");
   };
   const std::string Good = VideoShow("good", Dir / "clip.mp4"), Bad = VideoShow("bad", Dir / "noise.mp4");
   const std::string Info = Dir / "info.txt";
@@ -339,9 +353,9 @@ TEST_F(Export, InfoAndCheckReportWhetherVideosPlay) {
 // MIDI is rendered with the sound font the player uses: a note held for two
 // quarters (1 s) sounds, then fades; a damaged file gives nothing.
 TEST_F(Export, MidiIsRenderedWithThePlayersSoundFont) {
-  const std::vector<std::uint8_t> Midi = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 48,  //
-                                          'M', 'T', 'r', 'k', 0, 0, 0, 13,                    //
-                                          0x00, 0x90, 60, 100, 96, 0x80, 60, 0, 0x00, 0xFF, 0x2F, 0x00, 0x00};
+  const std::vector<std::uint8_t> Midi = {'M',  'T',  'h', 'd', 0,  0,    0,  6,  0,    0,    0,    1,    0,   48,  //
+                                          'M',  'T',  'r', 'k', 0,  0,    0,  13,                                   //
+                                          0x00, 0x90, 60,  100, 96, 0x80, 60, 0,  0x00, 0xFF, 0x2F, 0x00, 0x00};
   std::ofstream(Dir / "note.mid", std::ios::binary).write(reinterpret_cast<const char*>(Midi.data()), 35);
   std::ofstream(Dir / "bad.mid", std::ios::binary) << "MThd but nothing more";
   // The mixer chooses the sound font when it opens.

@@ -32,8 +32,8 @@ TEST(Metafile, InkscapeClipArtDrawsItsShapesInBothKinds) {
     EXPECT_NEAR(P->Height(), 150, 1);
     EXPECT_EQ(P->Raster(), nullptr);
     Surface S = Render(*P, 400, 300);
-    EXPECT_TRUE(Near(S.At(100, 80), 0x1E64C8));  // square
-    EXPECT_TRUE(Near(S.At(290, 90), 0xE03020));  // disc
+    EXPECT_TRUE(Near(S.At(100, 80), 0x1E64C8));   // square
+    EXPECT_TRUE(Near(S.At(290, 90), 0xE03020));   // disc
     EXPECT_TRUE(Near(S.At(120, 250), 0x20A040));  // curve
     EXPECT_TRUE(Near(S.At(320, 260), 0xF0C020));  // triangle
     EXPECT_TRUE(Near(S.At(250, 200), WhiteRgb));
@@ -110,10 +110,10 @@ TEST(Metafile, PolyPolygonFillModes) {
 TEST(Metafile, SaveAndRestoreBringBackBrushAndClip) {
   WmfBuilder B(100, 100);
   B.Window(0, 0, 100, 100).SolidBrush(Ref(Red)).SolidBrush(Ref(Green)).NullPen();
-  B.Select(0).Select(2).Record(0x001E, {});           // red brush, save
-  B.Select(1).Record(0x0416, {10, 10, 0, 0});         // green, clip to (0,0)-(10,10)
-  B.Rectangle(0, 0, 100, 50);                         // green only inside the clip
-  B.Record(0x0127, {0xFFFF});                         // restore: red, no clip
+  B.Select(0).Select(2).Record(0x001E, {});    // red brush, save
+  B.Select(1).Record(0x0416, {10, 10, 0, 0});  // green, clip to (0,0)-(10,10)
+  B.Rectangle(0, 0, 100, 50);                  // green only inside the clip
+  B.Record(0x0127, {0xFFFF});                  // restore: red, no clip
   B.Rectangle(0, 50, 100, 100);
   Surface S = Render(*Wmf(B), 100, 100);
   EXPECT_TRUE(Near(S.At(5, 5), Green));
@@ -137,7 +137,7 @@ TEST(Metafile, ExcludedClipAndHatchedBrush) {
       else ++WhiteOutside;
     }
   EXPECT_EQ(BlueInside, 0);
-  EXPECT_GT(BlueOutside, 300);  // hatch lines ...
+  EXPECT_GT(BlueOutside, 300);    // hatch lines ...
   EXPECT_GT(WhiteOutside, 1500);  // ... over the opaque white background
 }
 
@@ -145,7 +145,8 @@ TEST(Metafile, StretchedBitmapKeepsItsOrientation) {
   // A 2 x 2 bottom-up 24-bit DIB: bottom row blue, green; top row red, white.
   std::vector<std::uint16_t> Dib = {40, 0, 2, 0, 2, 0, 1, 24, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   std::vector<std::uint8_t> Pixels = {0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0};
-  for (std::size_t I = 0; I < Pixels.size(); I += 2) Dib.push_back(static_cast<std::uint16_t>(Pixels[I] | (Pixels[I + 1] << 8)));
+  for (std::size_t I = 0; I < Pixels.size(); I += 2)
+    Dib.push_back(static_cast<std::uint16_t>(Pixels[I] | (Pixels[I + 1] << 8)));
   std::vector<std::uint16_t> Params = {0x0020, 0x00CC, 0, 2, 2, 0, 0, 100, 100, 0, 0};
   Params.insert(Params.end(), Dib.begin(), Dib.end());
   WmfBuilder B(100, 100);
@@ -258,7 +259,8 @@ struct EmfBuilder {
   }
   std::vector<std::uint8_t> Bytes() {
     std::vector<std::uint8_t> B;
-    std::vector<std::uint32_t> Header = {1, 88, 0, 0, 99, 99, 0, 0, 10000, 10000, 0x464D4520, 0x10000, 0, 0, 4, 0, 0, 0, 100, 100, 100, 100};
+    std::vector<std::uint32_t> Header = {1,       88, 0, 0, 99, 99, 0, 0,   10000, 10000, 0x464D4520,
+                                         0x10000, 0,  0, 4, 0,  0,  0, 100, 100,   100,   100};
     for (std::uint32_t V : Header) U32(B, V);
     B.insert(B.end(), Records.begin(), Records.end());
     Record(14, {0, 0, 20});
@@ -286,10 +288,8 @@ TEST(Metafile, EnhancedTextWithGlyphIndicesKeepsOnlyItsBackground) {
       for (int X = 0; X < 100; ++X) Ink += Near(S.At(X, Y), Black, 150);
     EXPECT_TRUE(Near(S.At(12, 85), Red)) << GlyphIndex;
     EXPECT_TRUE(Near(S.At(5, 5), WhiteRgb)) << GlyphIndex;
-    if (GlyphIndex)
-      EXPECT_EQ(Ink, 0);
-    else
-      EXPECT_GT(Ink, 100);
+    if (GlyphIndex) EXPECT_EQ(Ink, 0);
+    else EXPECT_GT(Ink, 100);
   }
 }
 
@@ -332,8 +332,15 @@ InkBox DarkBox(const Surface& S) {
 // CREATEFONTINDIRECT words: height, width, escapement, orientation, weight,
 // then the flag bytes and the face "Arial".
 std::vector<std::uint16_t> FontWords(std::int16_t Height, std::int16_t Escapement) {
-  std::vector<std::uint16_t> F = {static_cast<std::uint16_t>(Height), 0, static_cast<std::uint16_t>(Escapement),
-                                  static_cast<std::uint16_t>(Escapement), 400, 0, 0, 0, 0};
+  std::vector<std::uint16_t> F = {static_cast<std::uint16_t>(Height),
+                                  0,
+                                  static_cast<std::uint16_t>(Escapement),
+                                  static_cast<std::uint16_t>(Escapement),
+                                  400,
+                                  0,
+                                  0,
+                                  0,
+                                  0};
   F.resize(9 + 16, 0);
   F[9] = 'A' | ('r' << 8), F[10] = 'i' | ('a' << 8), F[11] = 'l';
   return F;
@@ -440,7 +447,8 @@ TEST(MetafileBitmaps, RasterOperationsCombineAsTheDeviceDoes) {
       {700, 300, WhiteRgb, "pattern copy"},
       {10, 10, Blue, "untouched"},
   };
-  for (const auto& C : Cases) EXPECT_TRUE(Near(S.At(C.X, C.Y), C.Rgb, 10)) << C.What << std::hex << " " << S.At(C.X, C.Y);
+  for (const auto& C : Cases)
+    EXPECT_TRUE(Near(S.At(C.X, C.Y), C.Rgb, 10)) << C.What << std::hex << " " << S.At(C.X, C.Y);
 }
 
 TEST(MetafileBitmaps, OldMonochromeBlitTakesTheTextAndBackgroundColours) {

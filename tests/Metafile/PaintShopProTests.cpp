@@ -14,10 +14,16 @@ using namespace metafiletest;
 namespace {
 
 struct Bytes : std::vector<std::uint8_t> {
-  Bytes& U8(std::uint8_t V) { push_back(V); return *this; }
+  Bytes& U8(std::uint8_t V) {
+    push_back(V);
+    return *this;
+  }
   Bytes& U16(std::uint16_t V) { return U8(V & 0xFF).U8(V >> 8); }
   Bytes& U32(std::uint32_t V) { return U16(V & 0xFFFF).U16(V >> 16); }
-  Bytes& Add(const std::vector<std::uint8_t>& B) { insert(end(), B.begin(), B.end()); return *this; }
+  Bytes& Add(const std::vector<std::uint8_t>& B) {
+    insert(end(), B.begin(), B.end());
+    return *this;
+  }
 };
 
 Bytes BlockOf(std::uint16_t Id, const Bytes& Body) {
@@ -53,7 +59,21 @@ std::vector<std::uint8_t> PspFile(std::uint16_t Compression) {
   F.resize(32, 0);
   F.U16(10).U16(0);
   Bytes Attr;
-  Attr.U32(46).U32(5).U32(4).U32(0).U32(0).U8(0).U16(Compression).U16(24).U16(1).U32(1u << 24).U8(0).U32(60).U32(0).U16(1).U32(1);
+  Attr.U32(46)
+      .U32(5)
+      .U32(4)
+      .U32(0)
+      .U32(0)
+      .U8(0)
+      .U16(Compression)
+      .U16(24)
+      .U16(1)
+      .U32(1u << 24)
+      .U8(0)
+      .U32(60)
+      .U32(0)
+      .U16(1)
+      .U32(1);
   F.Add(BlockOf(0, Attr));
   Bytes Info;
   Info.U16(5).Add({'L', 'a', 'y', 'e', 'r'}).U8(1);

@@ -76,7 +76,8 @@ inline std::string Fixture(const std::string& Name) {
 // A placeable WMF under construction: records of 16-bit words.
 class WmfBuilder {
 public:
-  WmfBuilder(std::int16_t Right, std::int16_t Bottom, std::uint16_t Inch = 96) : Right_(Right), Bottom_(Bottom), Inch_(Inch) {}
+  WmfBuilder(std::int16_t Right, std::int16_t Bottom, std::uint16_t Inch = 96)
+      : Right_(Right), Bottom_(Bottom), Inch_(Inch) {}
   WmfBuilder& Record(std::uint16_t Function, std::vector<std::uint16_t> Params) {
     std::uint32_t Size = static_cast<std::uint32_t>(3 + Params.size());
     Words_.push_back(static_cast<std::uint16_t>(Size & 0xFFFF));
@@ -86,14 +87,14 @@ public:
     return *this;
   }
   std::vector<std::uint8_t> Bytes() const {
-    std::vector<std::uint16_t> W = {0xCDD7, 0x9AC6, 0, 0, 0, static_cast<std::uint16_t>(Right_),
-                                    static_cast<std::uint16_t>(Bottom_), Inch_, 0, 0};
+    std::vector<std::uint16_t> W = {
+        0xCDD7, 0x9AC6, 0, 0, 0, static_cast<std::uint16_t>(Right_), static_cast<std::uint16_t>(Bottom_), Inch_, 0, 0};
     std::uint16_t Sum = 0;
     for (std::uint16_t V : W) Sum ^= V;
     W.push_back(Sum);
     std::uint32_t Total = static_cast<std::uint32_t>(9 + Words_.size() + 3);
-    std::vector<std::uint16_t> Header = {1, 9, 0x0300, static_cast<std::uint16_t>(Total & 0xFFFF),
-                                         static_cast<std::uint16_t>(Total >> 16), 16, 0, 0, 0};
+    std::vector<std::uint16_t> Header = {
+        1, 9, 0x0300, static_cast<std::uint16_t>(Total & 0xFFFF), static_cast<std::uint16_t>(Total >> 16), 16, 0, 0, 0};
     W.insert(W.end(), Header.begin(), Header.end());
     W.insert(W.end(), Words_.begin(), Words_.end());
     W.insert(W.end(), {3, 0, 0});  // end of file
@@ -110,7 +111,9 @@ public:
     return Record(0x020C, {u(H), u(W)});
   }
   WmfBuilder& SolidBrush(std::uint32_t Rgb) { return Record(0x02FC, {0, lo(Rgb), hi(Rgb), 0}); }
-  WmfBuilder& HatchBrush(std::uint32_t Rgb, std::uint16_t Hatch) { return Record(0x02FC, {2, lo(Rgb), hi(Rgb), Hatch}); }
+  WmfBuilder& HatchBrush(std::uint32_t Rgb, std::uint16_t Hatch) {
+    return Record(0x02FC, {2, lo(Rgb), hi(Rgb), Hatch});
+  }
   WmfBuilder& NullPen() { return Record(0x02FA, {5, 0, 0, 0, 0}); }
   WmfBuilder& Select(std::uint16_t Index) { return Record(0x012D, {Index}); }
   WmfBuilder& Delete(std::uint16_t Index) { return Record(0x01F0, {Index}); }

@@ -59,7 +59,8 @@ ByteVector Dib(const DibSpec& S, int ExtraRows = 0) {
     std::size_t Start = B.size();
     for (int X = 0; X < 4; ++X) {
       const std::uint32_t P = Pack(Colours[Stored * 4 + X], S);
-      if (S.Bits == 16) Put16(B, P); else Put32(B, P);
+      if (S.Bits == 16) Put16(B, P);
+      else Put32(B, P);
     }
     while ((B.size() - Start) % 4) B.push_back(0);
   }
@@ -91,12 +92,14 @@ TEST(BmpReader, VariantsOfTrueColourBitmaps) {
       {"16-bit 5-6-5 bit-fields", {16, 3, 40, Rgb565, false}, 0xFF},
       {"16-bit 5-6-5 bit-fields, top-down", {16, 3, 40, Rgb565, true}, 0xFF},
       {"16-bit 5-6-5 in a version 4 header, top-down", {16, 3, 108, {0xF800, 0x07E0, 0x001F, 0}, true}, 0xFF},
-      {"32-bit with an alpha mask in a version 5 header", {32, 3, 124, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, false, 0x80},
+      {"32-bit with an alpha mask in a version 5 header",
+       {32, 3, 124, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, false, 0x80},
        0x80},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
-    const ByteVector Bytes = BmpFile(Dib(C.Spec), C.Spec.HeaderSize + (C.Spec.HeaderSize == 40 ? 4 * C.Spec.Masks.size() : 0));
+    const ByteVector Bytes =
+        BmpFile(Dib(C.Spec), C.Spec.HeaderSize + (C.Spec.HeaderSize == 40 ? 4 * C.Spec.Masks.size() : 0));
     std::unique_ptr<Picture> Pic;
     ASSERT_NO_THROW(Pic = DecodePicture("bmp", Bytes));
     const RasterImage& Image = *Pic->Raster();
@@ -115,10 +118,18 @@ TEST(BmpReader, VariantsOfTrueColourBitmaps) {
 // Questionable files of the bitmap suite that Windows shows as their reference.
 TEST(BmpReader, QuestionableSuiteFilesLookLikeTheirReference) {
   const std::pair<const char*, const char*> Cases[] = {
-      {"rgb32fakealpha.bmp", "rgb24.png"},  {"rgb32-xbgr.bmp", "rgb24.png"},   {"rgb32-111110.bmp", "rgb24.png"},
-      {"rgb16-231.bmp", "rgb16-231.png"},    {"rgb16-3103.bmp", "rgb16-3103.png"}, {"rgba16-4444.bmp", "rgba16-4444.png"},
-      {"rgba32-1010102.bmp", "rgba32-1010102.png"}, {"pal8os2v2.bmp", "pal8.png"}, {"pal8os2v2-16.bmp", "pal8.png"},
-      {"pal8oversizepal.bmp", "pal8.png"},  {"pal2.bmp", "pal2.png"},         {"pal8offs.bmp", "pal8.png"},
+      {"rgb32fakealpha.bmp", "rgb24.png"},
+      {"rgb32-xbgr.bmp", "rgb24.png"},
+      {"rgb32-111110.bmp", "rgb24.png"},
+      {"rgb16-231.bmp", "rgb16-231.png"},
+      {"rgb16-3103.bmp", "rgb16-3103.png"},
+      {"rgba16-4444.bmp", "rgba16-4444.png"},
+      {"rgba32-1010102.bmp", "rgba32-1010102.png"},
+      {"pal8os2v2.bmp", "pal8.png"},
+      {"pal8os2v2-16.bmp", "pal8.png"},
+      {"pal8oversizepal.bmp", "pal8.png"},
+      {"pal2.bmp", "pal2.png"},
+      {"pal8offs.bmp", "pal8.png"},
   };
   for (const auto& [File, Reference] : Cases) {
     SCOPED_TRACE(File);
@@ -183,7 +194,8 @@ IconImage PngEntry(int Size, std::uint32_t Rgb) {
   S.ColorType = 6;
   for (int Y = 0; Y < Size; ++Y) {
     ByteVector Row;
-    for (int X = 0; X < Size; ++X) Row.insert(Row.end(), {std::uint8_t(Rgb >> 16), std::uint8_t(Rgb >> 8), std::uint8_t(Rgb), 255});
+    for (int X = 0; X < Size; ++X)
+      Row.insert(Row.end(), {std::uint8_t(Rgb >> 16), std::uint8_t(Rgb >> 8), std::uint8_t(Rgb), 255});
     S.Rows.push_back(Row);
   }
   return {picturetest::WritePng(S), Size, 32};
@@ -220,14 +232,24 @@ TEST(IcoReader, ShowsTheLargestEntryWithTheMostColours) {
   const Case Cases[] = {
       {"PNG entry among bitmaps is the largest",
        {BitmapEntry(16, 8, 0x0000FF, 0), PngEntry(48, 0x00FF00), BitmapEntry(32, 32, 0xFF0000, 255)},
-       48, 0xFF00FF00, 0xFF00FF00},
+       48,
+       0xFF00FF00,
+       0xFF00FF00},
       {"of equal sizes the 32-bit entry; its alpha, not the mask, decides",
        {BitmapEntry(32, 8, 0x0000FF, 0), BitmapEntry(32, 32, 0xFF0000, 255), BitmapEntry(16, 32, 0x00FF00, 255)},
-       32, 0xFFFF0000, 0xFFFF0000},
+       32,
+       0xFFFF0000,
+       0xFFFF0000},
       {"an entry without alpha takes the AND mask",
-       {BitmapEntry(16, 32, 0xFF0000, 255), BitmapEntry(32, 8, 0x0000FF, 0)}, 32, 0x00000000, 0xFF0000FF},
+       {BitmapEntry(16, 32, 0xFF0000, 255), BitmapEntry(32, 8, 0x0000FF, 0)},
+       32,
+       0x00000000,
+       0xFF0000FF},
       {"a 32-bit entry whose fourth bytes are all zero takes the AND mask",
-       {BitmapEntry(24, 32, 0xFF0000, 0)}, 24, 0x00000000, 0xFFFF0000},
+       {BitmapEntry(24, 32, 0xFF0000, 0)},
+       24,
+       0x00000000,
+       0xFFFF0000},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);

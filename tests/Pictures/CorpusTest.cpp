@@ -23,12 +23,11 @@ const std::filesystem::path Corpus = LMO_CORPUS_DIR;
 
 // The folders of the raster formats decoded by lmo_pictures' own table entries.
 const std::set<std::string> RasterFolders = {"png", "jpeg", "bmp", "tiff", "gif", "pnm", "ico",
-                                             "tga", "pcx", "sgi", "psd", "rla", "pcd"};
+                                             "tga", "pcx",  "sgi", "psd",  "rla", "pcd"};
 
 // Valid files the libraries of Debian 12 cannot show; they must still fail cleanly.
 const std::map<std::string, std::string> KnownLimits = {
-    {"tiff/libtiff/testfax3_bug54_1dnoEOL.tif",
-     "libtiff 4.5 stops at the first line of G3 1-D data without EOL codes"},
+    {"tiff/libtiff/testfax3_bug54_1dnoEOL.tif", "libtiff 4.5 stops at the first line of G3 1-D data without EOL codes"},
 };
 
 struct Entry {
@@ -69,8 +68,8 @@ Difference Compare(const platform::RasterImage& A, const platform::RasterImage& 
     // The colour of an invisible pixel does not matter.
     const bool Invisible = (A.Pixels[I] >> 24) == 0 && (B.Pixels[I] >> 24) == 0;
     for (int Shift = Invisible ? 24 : 0; Shift <= 24; Shift += 8) {
-      const int Delta = std::abs(static_cast<int>((A.Pixels[I] >> Shift) & 0xFF) -
-                                 static_cast<int>((B.Pixels[I] >> Shift) & 0xFF));
+      const int Delta =
+          std::abs(static_cast<int>((A.Pixels[I] >> Shift) & 0xFF) - static_cast<int>((B.Pixels[I] >> Shift) & 0xFF));
       D.Max = std::max(D.Max, Delta);
       Sum += Delta;
     }

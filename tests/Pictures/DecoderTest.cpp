@@ -64,13 +64,11 @@ TEST(JpegDecoder, ScaleIsTheSmallestEighthThatCoversTheDrawnSize) {
   const Case Cases[] = {
       {6000, 4000, 1920, 1080, 3},  // 2250 x 1500
       {1600, 1200, 400, 300, 2},    // exactly a quarter
-      {1600, 1200, 401, 300, 3},
-      {1600, 1200, 700, 500, 4},
-      {1600, 1200, 800, 500, 8},    // half its width: not less than half
-      {1600, 1200, 100, 1199, 8},   // one direction nearly full size
-      {1600, 1200, 10, 10, 1},
-      {1600, 1200, 0, 0, 8},        // unknown
-      {33, 17, 4, 2, 1},            // rounded up: 5 x 3
+      {1600, 1200, 401, 300, 3},   {1600, 1200, 700, 500, 4},
+      {1600, 1200, 800, 500, 8},                           // half its width: not less than half
+      {1600, 1200, 100, 1199, 8},                          // one direction nearly full size
+      {1600, 1200, 10, 10, 1},     {1600, 1200, 0, 0, 8},  // unknown
+      {33, 17, 4, 2, 1},                                   // rounded up: 5 x 3
   };
   for (const Case& C : Cases)
     EXPECT_EQ(JpegScaleEighths(C.W, C.H, DecodeHints{C.DrawW, C.DrawH}), C.Eighths)
@@ -158,15 +156,29 @@ TEST(PngDecoder, ColourTypesDepthsTransparencyAndInterlace) {
   using Rows = std::vector<ByteVector>;
   const Case Cases[] = {
       {"grey 2-bit", {2, 1, PNG_COLOR_TYPE_GRAY, 2, false, Rows{{0b11010000}}, {}, {}}, 0xFFFFFFFF, 0xFF555555},
-      {"grey 16-bit with tRNS", {2, 1, PNG_COLOR_TYPE_GRAY, 16, false, Rows{{0x12, 0x34, 0xFF, 0xFF}}, {}, {0x34}},
-       0xFF121212, 0xFFFFFFFF},
-      {"palette with tRNS", {2, 1, PNG_COLOR_TYPE_PALETTE, 8, false, Rows{{0, 1}}, {10, 20, 30, 40, 50, 60}, {0}},
-       0x000A141E, 0xFF28323C},
-      {"rgba 16-bit", {2, 1, PNG_COLOR_TYPE_RGB_ALPHA, 16, false,
-                       Rows{{0xFF, 0, 0, 0, 0, 0, 0x80, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}}, {}, {}},
-       0x80FF0000, 0xFF0000FF},
-      {"grey+alpha interlaced", {2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, true, Rows{{100, 255, 7, 0}}, {}, {}},
-       0xFF646464, 0x00070707},
+      {"grey 16-bit with tRNS",
+       {2, 1, PNG_COLOR_TYPE_GRAY, 16, false, Rows{{0x12, 0x34, 0xFF, 0xFF}}, {}, {0x34}},
+       0xFF121212,
+       0xFFFFFFFF},
+      {"palette with tRNS",
+       {2, 1, PNG_COLOR_TYPE_PALETTE, 8, false, Rows{{0, 1}}, {10, 20, 30, 40, 50, 60}, {0}},
+       0x000A141E,
+       0xFF28323C},
+      {"rgba 16-bit",
+       {2,
+        1,
+        PNG_COLOR_TYPE_RGB_ALPHA,
+        16,
+        false,
+        Rows{{0xFF, 0, 0, 0, 0, 0, 0x80, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}},
+        {},
+        {}},
+       0x80FF0000,
+       0xFF0000FF},
+      {"grey+alpha interlaced",
+       {2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, true, Rows{{100, 255, 7, 0}}, {}, {}},
+       0xFF646464,
+       0x00070707},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -278,7 +290,8 @@ TEST(GifDecoder, FirstFrameOnItsScreenWithTransparency) {
     Spec.Transparent = 2;
     Spec.Palette = {0xFF0000, 0x00FF00, 0x0000FF};
     for (int Y = 0; Y < Spec.Height; ++Y)
-      for (int X = 0; X < Spec.Width; ++X) Spec.Indices.push_back(static_cast<std::uint8_t>(Y % 3 == 2 ? 2 : (X + Y) % 2));
+      for (int X = 0; X < Spec.Width; ++X)
+        Spec.Indices.push_back(static_cast<std::uint8_t>(Y % 3 == 2 ? 2 : (X + Y) % 2));
     const auto Pic = DecodePicture("gif", picturetest::WriteGif(Spec));
     const RasterImage& R = *Pic->Raster();
     ASSERT_EQ(R.Width, 6);
@@ -299,8 +312,8 @@ TEST(TiffDecoder, AlphaComesOutStraightAndTopDown) {
   const ByteVector Premultiplied = {128, 0, 0, 128, 0, 0, 255, 255};
   for (const bool Associated : {false, true}) {
     SCOPED_TRACE(Associated ? "associated alpha" : "unassociated alpha");
-    const auto Pic = DecodePicture("tif", picturetest::WriteTiffRgba(1, 2, Associated ? Premultiplied : Straight,
-                                                                    Associated));
+    const auto Pic =
+        DecodePicture("tif", picturetest::WriteTiffRgba(1, 2, Associated ? Premultiplied : Straight, Associated));
     const RasterImage& R = *Pic->Raster();
     ExpectNear(R.At(0, 0), 0x80FF0000, 2);
     EXPECT_EQ(R.At(0, 1), 0xFF0000FFu);
@@ -457,13 +470,18 @@ TEST(MagickDecoder, DecodesFromSeveralThreadsAtOnce) {
 
 // Every prefix of a valid file either decodes or fails with PictureError.
 TEST(Decoders, TruncatedFilesNeverCrash) {
-  const std::pair<const char*, const char*> Files[] = {
-      {"png", "png/pngsuite/basi3p02.png"}, {"jpg", "jpeg/libjpeg-turbo/testimgint.jpg"},
-      {"gif", "gif/sdl_image/palette.gif"}, {"tif", "tiff/sdl_image/sample.tif"},
-      {"bmp", "bmp/bmpsuite/g/pal4rle.bmp"}, {"tga", "tga/pillow/common/200x32_p_bl_rle.tga"},
-      {"psd", "psd/pillow/rgba.psd"},        {"sgi", "sgi/pillow/hopper.sgi"},
-      {"pcx", "pcx/sdl_image/sample.pcx"},   {"ico", "ico/sdl_image/sample.ico"},
-      {"ppm", "pnm/pillow/hopper_8bit_plain.ppm"}, {"rla", "rla/openimageio/ginsu_a_nc8.rla"}};
+  const std::pair<const char*, const char*> Files[] = {{"png", "png/pngsuite/basi3p02.png"},
+                                                       {"jpg", "jpeg/libjpeg-turbo/testimgint.jpg"},
+                                                       {"gif", "gif/sdl_image/palette.gif"},
+                                                       {"tif", "tiff/sdl_image/sample.tif"},
+                                                       {"bmp", "bmp/bmpsuite/g/pal4rle.bmp"},
+                                                       {"tga", "tga/pillow/common/200x32_p_bl_rle.tga"},
+                                                       {"psd", "psd/pillow/rgba.psd"},
+                                                       {"sgi", "sgi/pillow/hopper.sgi"},
+                                                       {"pcx", "pcx/sdl_image/sample.pcx"},
+                                                       {"ico", "ico/sdl_image/sample.ico"},
+                                                       {"ppm", "pnm/pillow/hopper_8bit_plain.ppm"},
+                                                       {"rla", "rla/openimageio/ginsu_a_nc8.rla"}};
   for (const auto& [Extension, File] : Files) {
     SCOPED_TRACE(File);
     const ByteVector Data = picturetest::ReadFile((Corpus / File).string());

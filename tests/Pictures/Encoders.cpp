@@ -181,8 +181,8 @@ ByteVector WriteGif(const GifSpec& Spec) {
   GifFileType* Gif = EGifOpen(&Out, GifWrite, &Error);
   std::vector<GifColorType> Colours;
   for (std::uint32_t C : Spec.Palette)
-    Colours.push_back(GifColorType{static_cast<GifByteType>(C >> 16), static_cast<GifByteType>(C >> 8),
-                                   static_cast<GifByteType>(C)});
+    Colours.push_back(
+        GifColorType{static_cast<GifByteType>(C >> 16), static_cast<GifByteType>(C >> 8), static_cast<GifByteType>(C)});
   int Size = 2;
   while (Size < static_cast<int>(Colours.size())) Size *= 2;
   Colours.resize(static_cast<std::size_t>(Size));

@@ -22,10 +22,10 @@ struct PngSpec {
   int Width = 0, Height = 0;
   int ColorType = 0, Depth = 8;
   bool Interlaced = false;
-  std::vector<ByteVector> Rows;   // packed as PNG stores them (big-endian 16-bit)
-  ByteVector PaletteRgb;          // colour type 3
-  ByteVector Transparency;        // tRNS: palette alphas, or one grey / RGB sample (16-bit values)
-  int Filters = 0;                // PNG_FILTER_* flags the writer may choose from; 0: its default
+  std::vector<ByteVector> Rows;  // packed as PNG stores them (big-endian 16-bit)
+  ByteVector PaletteRgb;         // colour type 3
+  ByteVector Transparency;       // tRNS: palette alphas, or one grey / RGB sample (16-bit values)
+  int Filters = 0;               // PNG_FILTER_* flags the writer may choose from; 0: its default
 };
 ByteVector WritePng(const PngSpec& Spec);
 

@@ -16,9 +16,9 @@ const std::filesystem::path Corpus = LMO_CORPUS_DIR;
 
 TEST(PictureFormats, EveryExtensionOfTheTableIsRegistered) {
   const std::vector<std::string> Table = {
-      "bmp", "rle", "dib", "msk", "ico", "wmf", "emf", "jpg", "jpeg", "jpe", "jfif", "tif", "tiff", "png",
-      "gif", "tga", "vst", "vda", "win", "icb", "eps", "pcx", "pcc", "scr", "rla", "rpf", "sgi", "rgb",
-      "rgba", "bw", "psd", "pdd", "ppm", "pgm", "pbm", "cel", "pic", "pcd", "cut", "psp", "pfr", "tub", "ged"};
+      "bmp", "rle", "dib", "msk", "ico", "wmf", "emf", "jpg", "jpeg", "jpe", "jfif", "tif", "tiff", "png",  "gif",
+      "tga", "vst", "vda", "win", "icb", "eps", "pcx", "pcc", "scr",  "rla", "rpf",  "sgi", "rgb",  "rgba", "bw",
+      "psd", "pdd", "ppm", "pgm", "pbm", "cel", "pic", "pcd", "cut",  "psp", "pfr",  "tub", "ged"};
   for (const std::string& E : Table) EXPECT_TRUE(ThePictureFormats().Has(E)) << E;
   EXPECT_EQ(ThePictureFormats().Extensions().size(), Table.size());
   EXPECT_TRUE(ThePictureFormats().Has("JPG"));
@@ -27,10 +27,14 @@ TEST(PictureFormats, EveryExtensionOfTheTableIsRegistered) {
 }
 
 TEST(PictureFormats, ExtensionOfTakesTheLastDotOfTheLastPathElement) {
-  const std::pair<const char*, const char*> Cases[] = {
-      {"Foto.JPG", "JPG"},          {"C:\\Bilder\\a.b\\Foto.tif", "tif"}, {"/x.y/name", ""},
-      {"archiv.tar.gz", "gz"},      {"noext", ""},                        {"dir\\x.", ""},
-      {"C:\\Bilder.alt\\Bild", ""}, {".hidden", "hidden"}};
+  const std::pair<const char*, const char*> Cases[] = {{"Foto.JPG", "JPG"},
+                                                       {"C:\\Bilder\\a.b\\Foto.tif", "tif"},
+                                                       {"/x.y/name", ""},
+                                                       {"archiv.tar.gz", "gz"},
+                                                       {"noext", ""},
+                                                       {"dir\\x.", ""},
+                                                       {"C:\\Bilder.alt\\Bild", ""},
+                                                       {".hidden", "hidden"}};
   for (const auto& [Name, Extension] : Cases) EXPECT_EQ(ExtensionOf(Name), Extension) << Name;
 }
 
@@ -39,9 +43,9 @@ TEST(PictureFormats, SizeLimits) {
     std::int64_t W, H;
     bool Ok;
   };
-  const Case Cases[] = {{1, 1, true},         {65535, 1024, true},   {8192, 8192, true}, {0, 10, false},
-                        {10, -1, false},      {65536, 1, false},     {1, 65536, false},  {8192, 8193, false},
-                        {65535, 65535, false}};
+  const Case Cases[] = {{1, 1, true},      {65535, 1024, true}, {8192, 8192, true},
+                        {0, 10, false},    {10, -1, false},     {65536, 1, false},
+                        {1, 65536, false}, {8192, 8193, false}, {65535, 65535, false}};
   for (const Case& C : Cases) {
     if (C.Ok) EXPECT_NO_THROW(CheckPictureSize(C.W, C.H)) << C.W << "x" << C.H;
     else EXPECT_THROW(CheckPictureSize(C.W, C.H), PictureError) << C.W << "x" << C.H;
@@ -52,8 +56,7 @@ TEST(PictureFormats, UnknownExtensionAndEmptyDataFailCleanly) {
   const ByteVector Jpeg = picturetest::WriteGradientJpeg(16, 16);
   EXPECT_THROW(DecodePicture("pnm", Jpeg), PictureError);
   EXPECT_THROW(DecodePicture("", Jpeg), PictureError);
-  for (const std::string& E : ThePictureFormats().Extensions())
-    EXPECT_THROW(DecodePicture(E, {}), PictureError) << E;
+  for (const std::string& E : ThePictureFormats().Extensions()) EXPECT_THROW(DecodePicture(E, {}), PictureError) << E;
 }
 
 // The extension decides; nothing guesses from the content.

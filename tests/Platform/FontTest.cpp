@@ -5,10 +5,18 @@
 #include <limits>
 
 TEST(MulDiv, RoundsHalvesAwayFromZeroAndRejectsZeroDivisor) {
-  struct Case { std::int32_t A, B, C, Result; };
+  struct Case {
+    std::int32_t A, B, C, Result;
+  };
   const Case Cases[] = {
-      {12, 96, 72, 16},   {8, 96, 72, 11},     {-8, 96, 72, -11},  {3, 1, 2, 2},
-      {-3, 1, 2, -2},     {3, 1, -2, -2},      {-16, 72, 96, -12}, {5, 7, 0, -1},
+      {12, 96, 72, 16},
+      {8, 96, 72, 11},
+      {-8, 96, 72, -11},
+      {3, 1, 2, 2},
+      {-3, 1, 2, -2},
+      {3, 1, -2, -2},
+      {-16, 72, 96, -12},
+      {5, 7, 0, -1},
       {0x7FFFFFFF, 2, 1, -1},  // result does not fit
       {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF},
   };
@@ -46,14 +54,14 @@ TEST(Font, SizeAndHeightFollowEachOther) {
 // the font reports must then set the same height again, so that saving and
 // loading it changes nothing.
 TEST(Font, AHugeSizeKeepsItsHeightThroughTheSizeItReports) {
-  for (const std::int32_t Points : {1610612735, 1610612736, -1610612736, -1610612737,
-                                     std::numeric_limits<std::int32_t>::max(),
-                                     std::numeric_limits<std::int32_t>::min()}) {
+  for (const std::int32_t Points :
+       {1610612735, 1610612736, -1610612736, -1610612737, std::numeric_limits<std::int32_t>::max(),
+        std::numeric_limits<std::int32_t>::min()}) {
     TFont F;
     F.SetSize(Points);
     const std::int32_t Height = F.Height();
     EXPECT_NE(Height, std::numeric_limits<std::int32_t>::min()) << Points;
-    EXPECT_EQ(Points < 0, Height > 0) << Points;  // the sign survives
+    EXPECT_EQ(Points<0, Height> 0) << Points;  // the sign survives
     TFont Again;
     Again.SetSize(F.Size());
     EXPECT_EQ(Again.Height(), Height) << Points;

@@ -87,8 +87,7 @@ struct Played {
 
 // Plays Slides until Limit with or without the decode-ahead; Setup may add
 // events and probes to the run.
-Played Play(TSlides& Slides, bool Ahead, std::uint64_t Limit,
-            const std::function<void(OffscreenRun&)>& Setup = {}) {
+Played Play(TSlides& Slides, bool Ahead, std::uint64_t Limit, const std::function<void(OffscreenRun&)>& Setup = {}) {
   OffscreenRun Run(StageW, StageH);
   Run.Settings.DecodeAhead = Ahead;
   if (Setup) Setup(Run);

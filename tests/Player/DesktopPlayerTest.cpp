@@ -34,12 +34,10 @@ TEST(DesktopPlayer, EachNavigationKeyActsAsItsButtonAndIsConsumed) {
   // Every case starts at object 1 of slide 0 (of three slides of three
   // objects that never end by themselves).
   const Case Cases[] = {
-      {"Right", 0x27, 0, 2, false, false},  {"Space", 0x20, 0, 2, false, false},
-      {"Enter", 0x0D, 0, 2, false, false},  {"PgDn", 0x22, 0, 2, false, false},
-      {"Left", 0x25, 0, 0, false, false},   {"Backspace", 0x08, 0, 0, false, false},
-      {"PgUp", 0x21, 0, 0, false, false},   {"Down", 0x28, 1, 0, false, false},
-      {"N", 'N', 1, 0, false, false},       {"Up", 0x26, 2, 0, false, false},
-      {"Pause", 0x13, 0, 1, true, false},   {"S", 'S', 0, 1, true, false},
+      {"Right", 0x27, 0, 2, false, false}, {"Space", 0x20, 0, 2, false, false}, {"Enter", 0x0D, 0, 2, false, false},
+      {"PgDn", 0x22, 0, 2, false, false},  {"Left", 0x25, 0, 0, false, false},  {"Backspace", 0x08, 0, 0, false, false},
+      {"PgUp", 0x21, 0, 0, false, false},  {"Down", 0x28, 1, 0, false, false},  {"N", 'N', 1, 0, false, false},
+      {"Up", 0x26, 2, 0, false, false},    {"Pause", 0x13, 0, 1, true, false},  {"S", 'S', 0, 1, true, false},
       {"Q", 'Q', 0, 1, false, true},
   };
   for (const Case& C : Cases) {
@@ -262,9 +260,8 @@ TEST(DesktopPlayer, TheBarGrowsByWholeStepsWithPicturesDrawnForItsScale) {
     Run.Event("200:mouse-move:400,400");
     Run.Play(Empty, 400, [&](TKivoSlideShowPlayerForm& W) {
       EXPECT_EQ(W.BarScale(), C.Scale);
-      EXPECT_EQ(W.NavigationPanel.BoundsRect(),
-                (TRect{(C.Width - 230 * C.Scale) / 2, C.Height - 57 * C.Scale, (C.Width - 230 * C.Scale) / 2 + 232 * C.Scale,
-                       C.Height}));
+      EXPECT_EQ(W.NavigationPanel.BoundsRect(), (TRect{(C.Width - 230 * C.Scale) / 2, C.Height - 57 * C.Scale,
+                                                       (C.Width - 230 * C.Scale) / 2 + 232 * C.Scale, C.Height}));
       EXPECT_EQ(W.ExitBtnPanel.BoundsRect(), (TRect{0, C.Height - 57 * C.Scale, 48 * C.Scale, C.Height}));
       EXPECT_EQ(W.SlideNextBtn.BoundsRect().Width(), 46 * C.Scale);
       ASSERT_EQ(W.ImageList1.Count(), 6);

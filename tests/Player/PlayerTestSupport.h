@@ -121,8 +121,7 @@ public:
 
   // Plays Slides in a new player window until Limit (or until the show
   // closes itself); Inspect sees the window after the run, before it goes.
-  void Play(TSlides& Slides, std::uint64_t Limit,
-            const std::function<void(TKivoSlideShowPlayerForm&)>& Inspect = {}) {
+  void Play(TSlides& Slides, std::uint64_t Limit, const std::function<void(TKivoSlideShowPlayerForm&)>& Inspect = {}) {
     Screen->SetRunLimit(Limit);
     TKivoSlideShowPlayerForm Window;
     Window.Settings = Settings;

@@ -334,8 +334,8 @@ TEST(PlayerWindow, EscExitAndSlideButtonsActEvenWhenTheObjectsStopRaises) {
     const char* Event;
     bool Closes;
   };
-  for (const Case C : {Case{"500:key-up:27", true}, Case{"500:button:exit", true},
-                       Case{"500:button:slide-next", false}, Case{"500:button:slide-back", false}}) {
+  for (const Case C : {Case{"500:key-up:27", true}, Case{"500:button:exit", true}, Case{"500:button:slide-next", false},
+                       Case{"500:button:slide-back", false}}) {
     SCOPED_TRACE(C.Event);
     StopFailsShow Show;
     OffscreenRun Run(320, 200);

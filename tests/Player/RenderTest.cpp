@@ -21,8 +21,9 @@ Bytes ColorRect(std::uint32_t Duration, double L, double T, double R, double B, 
 // Two slides: red over the whole stage for 1 s; then blue, and after 300 ms
 // a green rectangle over the top-left quarter.
 Bytes TwoSlides() {
-  return Container({SlideChunk({ColorRect(1000, 0, 0, 1, 1, StoredRed)}),
-                    SlideChunk({ColorRect(300, 0, 0, 1, 1, StoredBlue), ColorRect(5000, 0, 0, 0.5, 0.5, StoredGreen)})});
+  return Container(
+      {SlideChunk({ColorRect(1000, 0, 0, 1, 1, StoredRed)}),
+       SlideChunk({ColorRect(300, 0, 0, 1, 1, StoredBlue), ColorRect(5000, 0, 0, 0.5, 0.5, StoredGreen)})});
 }
 
 TEST_F(Render, ShowsEachSlideAtItsVirtualTime) {
@@ -76,7 +77,8 @@ TEST_F(Render, FramesAreWrittenOnlyWhenTheScreenChanged) {
 }
 
 TEST_F(Render, MovingTheMouseShowsTheNavigationBarOverTheSlide) {
-  const std::string Args = "--size 400x300 --at 150,450,3600 --event 200:mouse-move:10,10 --event 300:mouse-move:100,100";
+  const std::string Args =
+      "--size 400x300 --at 150,450,3600 --event 200:mouse-move:10,10 --event 300:mouse-move:100,100";
   ASSERT_EQ(Run(Write(TwoSlides()), Args), 0) << Errors();
   // The bar is centred at the bottom: x 85..316, y 243..299.
   EXPECT_EQ(At(150).At(200, 280), Red);

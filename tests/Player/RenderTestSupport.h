@@ -68,8 +68,8 @@ protected:
 
   fs::path Write(const Bytes& Content) {
     const fs::path File = Dir_ / "show.lmo";
-    std::ofstream(File, std::ios::binary).write(reinterpret_cast<const char*>(Content.data()),
-                                                static_cast<std::streamsize>(Content.size()));
+    std::ofstream(File, std::ios::binary)
+        .write(reinterpret_cast<const char*>(Content.data()), static_cast<std::streamsize>(Content.size()));
     return File;
   }
   // Runs lmotool render with Arguments after FILE; the exit status.

@@ -47,8 +47,8 @@ std::vector<Picture> TileWipeScreens(const Picture& Old, const Picture& Target,
   for (int R = 0; R < Rows; ++R)
     for (int C = 0; C < Cols; ++C) {
       const int S = StartCounter(R, C, Rows, Cols);
-      Tiles.push_back({C * Step, R * Step, std::min(C * Step + Step + 1, StageW), std::min(R * Step + Step + 1, StageH),
-                       S, S});
+      Tiles.push_back(
+          {C * Step, R * Step, std::min(C * Step + Step + 1, StageW), std::min(R * Step + Step + 1, StageH), S, S});
     }
   Picture Screen = Old;
   std::vector<Picture> Screens;
@@ -121,7 +121,8 @@ class TransitionFrames : public RenderFixture {
 protected:
   std::vector<Shown> RenderedFrames(const Bytes& Show, const std::string& Until) {
     const fs::path File = Write(Show);
-    EXPECT_EQ(Run(File, "--size " + std::to_string(StageW) + "x" + std::to_string(StageH) + " --frames --until " + Until), 0)
+    EXPECT_EQ(
+        Run(File, "--size " + std::to_string(StageW) + "x" + std::to_string(StageH) + " --frames --until " + Until), 0)
         << Errors();
     std::vector<Shown> Result;
     for (const std::string& Name : Frames()) {
@@ -145,10 +146,10 @@ TEST_F(TransitionFrames, TileWipeAndCrossFadesMatchTheirRulesFrameByFrame) {
   WritePng(D, Dir_ / "d.png");
   // A at once, B wiped in diagonal by diagonal from the top left, C and D
   // cross-faded in; D's folder in the file is not the presentation's.
-  const Bytes Show = Container({SlideChunk({PictureRecord("a.png", ""),
-                                            PictureRecord("b.png", "TTPBoxTopLeftToBottomRightTransition"),
-                                            PictureRecord("c.png", "TTPAlphablendingMMX"),
-                                            PictureRecord("C:\\Praesentation\\d.png", "TTPAlphablendingSmootherMMX")})});
+  const Bytes Show =
+      Container({SlideChunk({PictureRecord("a.png", ""), PictureRecord("b.png", "TTPBoxTopLeftToBottomRightTransition"),
+                             PictureRecord("c.png", "TTPAlphablendingMMX"),
+                             PictureRecord("C:\\Praesentation\\d.png", "TTPAlphablendingSmootherMMX")})});
   const std::vector<Shown> Frames = RenderedFrames(Show, "5000");
 
   struct Effect {

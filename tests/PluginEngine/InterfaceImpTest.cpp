@@ -173,8 +173,8 @@ TEST_F(InterfaceTest, ConstructionGuardProtectsAnObjectLendingItself) {
 TEST_F(InterfaceTest, MissingFactoryShowsItsMessageThenFailsTheAssertion) {
   EXPECT_FALSE(InterfaceFactoryAssigned());
   EXPECT_FALSE(InterfaceFactoryAssigned());
-  EXPECT_EQ(Messages, (std::vector<std::string>{"InterfaceFactory has not been set!",
-                                                "InterfaceFactory has not been set!"}));
+  EXPECT_EQ(Messages,
+            (std::vector<std::string>{"InterfaceFactory has not been set!", "InterfaceFactory has not been set!"}));
   Messages.clear();
   try {
     GetInterfaceFactory();

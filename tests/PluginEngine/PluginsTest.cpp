@@ -57,6 +57,7 @@ public:
   std::string_view ClassName() const override { return Name_; }
   TPluginClassRef ClassParent() const override { return TPlugin::StaticClass(); }
   std::unique_ptr<TPlugin> Create() const override { return std::make_unique<TPlugin>(); }
+
 private:
   std::string_view Name_;
 };

@@ -22,8 +22,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using testsupport::ReadAll;
 using testsupport::Entries;
+using testsupport::ReadAll;
 
 // A slide object that plays the given media and needs the given program
 // data files.
@@ -50,10 +50,8 @@ protected:
   }
   void TearDown() override {
     PresentationFolder = SavedFolder;
-    if (SavedData.empty())
-      ::unsetenv("LMO_DATA_DIR");
-    else
-      ::setenv("LMO_DATA_DIR", SavedData.c_str(), 1);
+    if (SavedData.empty()) ::unsetenv("LMO_DATA_DIR");
+    else ::setenv("LMO_DATA_DIR", SavedData.c_str(), 1);
   }
   TempFolder Show, Out;
   std::string SavedFolder, SavedData;
@@ -155,7 +153,6 @@ TEST_F(Export, TheCopyRecordOfAColourRectangle) {
   EXPECT_EQ(Copy->Duration, 2500u);
 
   EXPECT_THROW(ObjectFromCopyRecord(Container({SlideChunk({})})), EObjectCopyRecordError);  // a presentation
-  EXPECT_THROW(ObjectFromCopyRecord(Container({Chunk(2, Str("TNoSuchObject"))}, 1793, 1, 256)),
-               EObjectCopyRecordError);
+  EXPECT_THROW(ObjectFromCopyRecord(Container({Chunk(2, Str("TNoSuchObject"))}, 1793, 1, 256)), EObjectCopyRecordError);
   EXPECT_ANY_THROW(ObjectFromCopyRecord(Raw("PRSM")));
 }

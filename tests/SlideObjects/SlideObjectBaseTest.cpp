@@ -42,9 +42,9 @@ TEST_F(SlideObjectBase, FinishingRuleByTimingMode) {
     bool Key;
     bool Finished;
   } Cases[] = {
-      {0, 0, 0, true, false, true},     {0, 0, 0, false, false, false},  {0, 100, 99, true, false, false},
+      {0, 0, 0, true, false, true},     {0, 0, 0, false, false, false},    {0, 100, 99, true, false, false},
       {0, 100, 100, true, false, true}, {0, 100, 500, false, true, false}, {1, 0, 0, true, false, false},
-      {1, 0, 0, true, true, true},      {1, 0, 0, false, true, false},   {2, 9999, 0, true, false, true},
+      {1, 0, 0, true, true, true},      {1, 0, 0, false, true, false},     {2, 9999, 0, true, false, true},
       {3, 9999, 0, true, false, true},  {255, 9999, 0, true, false, true}, {255, 0, 0, false, false, false},
   };
   for (const auto& C : Cases) {

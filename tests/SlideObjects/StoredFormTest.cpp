@@ -49,7 +49,10 @@ TEST_F(StoredForm, EveryClassWritesItsPayloadBackByteForByte) {
   } Cases[] = {
       {"TPVPColorRect", ColorRectPayload(0, 1000, 0, 0, 0.5, 0.5, 255)},
       {"TPVPPicture", PicturePayload(1, 20, "C:\\Bilder\\Foto.JPG", "", true, 0xFF00000F)},
-      {"TPVPText", TextPayload(2, 7, "Gr\xFC\xDF" "e\r\nzwei", Font("Arial", 24, 0xFFFFFF, 0x0F), 2, 1, 2, 3, "")},
+      {"TPVPText", TextPayload(2, 7,
+                               "Gr\xFC\xDF"
+                               "e\r\nzwei",
+                               Font("Arial", 24, 0xFFFFFF, 0x0F), 2, 1, 2, 3, "")},
       {"TPVPText", TextPayload(0, 0, "", NoFont(), 7, 0, 0, 9, "")},
       {"TPIPSound", SoundPayload(0, 3000, "klang.wav")},
       {"TPIPSoundWizardSound", SoundPayload(255, 0, "")},
@@ -79,8 +82,8 @@ TEST_F(StoredForm, DefaultsAsWritten) {
   ASSERT_NE(Picture.TransitionClass, nullptr);
   EXPECT_EQ(Saved(Picture), Cat({Visible, Str(""), Str("TTPRandomTransition"), U8(0), U32(0)}));
   TPVPText Text;
-  EXPECT_EQ(Saved(Text), Cat({Visible, Str(""), Font("Arial", 24, 0x00FFFFFF, 0), U8(0), U32(0), U32(0x00800000), U8(2),
-                              Str("")}));
+  EXPECT_EQ(Saved(Text),
+            Cat({Visible, Str(""), Font("Arial", 24, 0x00FFFFFF, 0), U8(0), U32(0), U32(0x00800000), U8(2), Str("")}));
   TPIPSound Sound;
   EXPECT_EQ(Saved(Sound), Cat({Timing(0, 0), Str("")}));
   TPVPVideo Video;
@@ -106,9 +109,14 @@ TEST_F(StoredForm, PictureFieldsAndUnregisteredTransition) {
 
 TEST_F(StoredForm, TextFieldsInTheirStoredOrder) {
   TPVPText T;
-  LoadAndSave(T, TextPayload(0, 0, "Hallo & Tsch\xFC" "ss", Font("Times New Roman", 12, 0x0000FF, 0x01), 1, 0x111111,
-                             0x222222, 3, "TTAPNoSuchAnimation"));
-  EXPECT_EQ(T.Text, "Hallo & Tsch\xFC" "ss");
+  LoadAndSave(
+      T, TextPayload(0, 0,
+                     "Hallo & Tsch\xFC"
+                     "ss",
+                     Font("Times New Roman", 12, 0x0000FF, 0x01), 1, 0x111111, 0x222222, 3, "TTAPNoSuchAnimation"));
+  EXPECT_EQ(T.Text,
+            "Hallo & Tsch\xFC"
+            "ss");
   ASSERT_NE(T.Font, nullptr);
   EXPECT_EQ(T.Font->Name(), "Times New Roman");
   EXPECT_EQ(T.Font->Size(), 12);
@@ -202,7 +210,12 @@ TEST_F(StoredForm, DescriptiveValues) {
       {&Picture, "PVPPicture", "TPVPPictureFrame", "Foto.JPG", "Bild einf\xFCgen (aus Datei)", true},
       {&Text, "PVPText", "TPVPTextFrame", "Titel", "Text einf\xFCgen", true},
       {&Background, "PVPBackground", "TPVPBackgroundFrame", "Folie", "", true},
-      {&Rect, "PVPColorRect", "TPVPColorRectFrame", "Farbfl\xE4" "che", "Farbfl\xE4" "che einf\xFCgen", true},
+      {&Rect, "PVPColorRect", "TPVPColorRectFrame",
+       "Farbfl\xE4"
+       "che",
+       "Farbfl\xE4"
+       "che einf\xFCgen",
+       true},
       {&Video, "PVPVideo", "TPVPVideoFrame", "clip.avi", "Video einf\xFCgen (aus Datei)", true},
       {&Sound, "PIPSound", "TPIPSoundFrame", "musik.wav", "Sound einf\xFCgen (aus Datei)", true},
       {&Wizard, "PIPSoundWizardSound", "TPIPSoundFrame", "assistent.wav", "Sound einf\xFCgen (aus Datei)", false},

@@ -329,7 +329,8 @@ TEST_F(PictureShow, TransparentPartsShowBlackOnBothPaths) {
     picturetest::ByteVector Row;
     for (int X = 0; X < 40; ++X) {
       const bool Clear = X < 20;
-      Row.insert(Row.end(), {std::uint8_t(Clear ? 255 : 0), 255, std::uint8_t(Clear ? 255 : 0), std::uint8_t(Clear ? 0 : 255)});
+      Row.insert(Row.end(),
+                 {std::uint8_t(Clear ? 255 : 0), 255, std::uint8_t(Clear ? 255 : 0), std::uint8_t(Clear ? 0 : 255)});
       Gif.Indices.push_back(Clear ? 0 : 1);
     }
     Png.Rows.push_back(Row);

@@ -56,7 +56,7 @@ struct Copy {
 // canvas's own text drawing, in Arial of the given height, into the text
 // rectangle Saved (the stage moved up by 2) moved by each copy's offset.
 std::unique_ptr<TBitmap32> Expected(std::int32_t W, std::int32_t H, std::int32_t FontHeight, std::uint32_t Format,
-                   const std::string& Text, const std::vector<Copy>& Copies) {
+                                    const std::string& Text, const std::vector<Copy>& Copies) {
   auto B = std::make_unique<TBitmap32>();
   B->Resize(W, H);
   B->FillArea(0, 0, W, H, Grey);
@@ -121,7 +121,8 @@ TEST_P(TextStyles, DrawnAsTheCopiesItIsMadeOf) {
   EXPECT_GT(DifferentPixels(Stage.Buffer(), Blank), 100) << "the text is visible";
 }
 
-const std::vector<Copy> BlackOutlineWhiteText{{0, 0, Black}, {2, 0, Black}, {0, 2, Black}, {2, 2, Black}, {1, 1, White}};
+const std::vector<Copy> BlackOutlineWhiteText{
+    {0, 0, Black}, {2, 0, Black}, {0, 2, Black}, {2, 2, Black}, {1, 1, White}};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TextStyles,
@@ -135,21 +136,39 @@ INSTANTIATE_TEST_SUITE_P(
         // The larger ratio wins: 1024 / 600, -54.6 rounds to -55.
         StyleCase{"HeightRatioWins", 1280, 1024, 2, 0, Black, Navy, White, "Hallo Welt", -55, 0x810,
                   BlackOutlineWhiteText},
-        StyleCase{"UnknownAlignmentIsLeft", 800, 600, 0, 7, Black, Navy, White, "Hallo Welt", -32, 0x810,
-                  {{0, 0, White}}},
+        StyleCase{
+            "UnknownAlignmentIsLeft", 800, 600, 0, 7, Black, Navy, White, "Hallo Welt", -32, 0x810, {{0, 0, White}}},
         StyleCase{"Right", 800, 600, 0, 1, Black, Navy, White, "Hallo Welt", -32, 0x812, {{0, 0, White}}},
         StyleCase{"Centred", 800, 600, 0, 2, Black, Navy, White, "Hallo Welt", -32, 0x811, {{0, 0, White}}},
-        StyleCase{"UnknownStyleIsPlain", 800, 600, 9, 0, Black, Navy, White, "Hallo Welt", -32, 0x810,
-                  {{0, 0, White}}},
-        StyleCase{"Shadow", 800, 600, 1, 0, Black, Navy, White, "Hallo Welt", -32, 0x810,
+        StyleCase{"UnknownStyleIsPlain", 800, 600, 9, 0, Black, Navy, White, "Hallo Welt", -32, 0x810, {{0, 0, White}}},
+        StyleCase{"Shadow",
+                  800,
+                  600,
+                  1,
+                  0,
+                  Black,
+                  Navy,
+                  White,
+                  "Hallo Welt",
+                  -32,
+                  0x810,
                   {{1, 1, Black}, {2, 2, Black}, {0, 0, White}}},
         // Black copies up-left, up-right and down-left of the main text, a
         // white one down-right.
-        StyleCase{"Raised", 800, 600, 3, 0, Black, White, Red, "Hallo Welt", -32, 0x810,
+        StyleCase{"Raised",
+                  800,
+                  600,
+                  3,
+                  0,
+                  Black,
+                  White,
+                  Red,
+                  "Hallo Welt",
+                  -32,
+                  0x810,
                   {{0, 0, Black}, {2, 0, Black}, {0, 2, Black}, {2, 2, White}, {1, 1, Red}}},
         StyleCase{"Ampersand", 800, 600, 0, 0, Black, Navy, White, "R&D && mehr", -32, 0x810, {{0, 0, White}}},
-        StyleCase{"LineBreaks", 800, 600, 0, 0, Black, Navy, White, "eins\r\nzwei\ndrei", -32, 0x810,
-                  {{0, 0, White}}}),
+        StyleCase{"LineBreaks", 800, 600, 0, 0, Black, Navy, White, "eins\r\nzwei\ndrei", -32, 0x810, {{0, 0, White}}}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST(TextObject, TheAmpersandCheckCanTellPrefixProcessingApart) {

@@ -50,7 +50,8 @@ TEST_F(Load, EmptyPresentationHasNoSlides) {
 }
 
 TEST_F(Load, ChunksOfOtherTypesAreSkipped) {
-  LoadBytes(Container({SlideChunk({Rect(1)}), Chunk(2, Raw("whatever")), Chunk(7, {}), SlideChunk({Rect(2), Rect(3)})}));
+  LoadBytes(
+      Container({SlideChunk({Rect(1)}), Chunk(2, Raw("whatever")), Chunk(7, {}), SlideChunk({Rect(2), Rect(3)})}));
   ASSERT_EQ(Slides.Count(), 2);
   EXPECT_EQ(Slides.Slides[0]->Objects.Count(), 1);
   EXPECT_EQ(Slides.Slides[1]->Objects.Count(), 2);
@@ -68,7 +69,8 @@ TEST_F(Load, OtherFileTypeLoadsNothingWithoutError) {
 }
 
 TEST_F(Load, ObjectFieldsAreReadInOrder) {
-  LoadBytes(Container({SlideChunk({Record("TPVPColorRect", ColorRectPayload(1, 250, 0.25, 0.5, 0.75, 1.0, 0xFF000008))})}));
+  LoadBytes(
+      Container({SlideChunk({Record("TPVPColorRect", ColorRectPayload(1, 250, 0.25, 0.5, 0.75, 1.0, 0xFF000008))})}));
   auto* R = dynamic_cast<TPVPColorRect*>(Obj(0, 0));
   ASSERT_NE(R, nullptr);
   EXPECT_EQ(R->TimingMode, 1);
@@ -78,8 +80,8 @@ TEST_F(Load, ObjectFieldsAreReadInOrder) {
 }
 
 TEST_F(Load, UnregisteredRecordIsSkippedWithItsData) {
-  LoadBytes(Container({SlideChunk({Record("TNoSuchObject", Raw("0123456789")), Record("TPVPBackground", Raw("xyz")),
-                                   Rect(0x00ABCDEF)})}));
+  LoadBytes(Container({SlideChunk(
+      {Record("TNoSuchObject", Raw("0123456789")), Record("TPVPBackground", Raw("xyz")), Rect(0x00ABCDEF)})}));
   auto& Slide = *Slides.Slides[0];
   ASSERT_EQ(Slide.Objects.Count(), 1);
   EXPECT_EQ(static_cast<TPVPColorRect*>(Slide.Objects.Objects(0))->RectColor, 0x00ABCDEFu);
@@ -131,8 +133,8 @@ TEST_F(Load, DamagedFiles) {
   Bytes RecordPastEndThenMore =
       Container({Chunk(1, Cat({I32(2), Str("TPIPSound"), I32(INT32_MAX), SoundPayload(0, 0, "")}))});
   // A chunk and record sizes past the end, the record's data cut short.
-  Bytes RecordCutShort = Container({Cat({Raw("CHNK"), I32(1), I32(1000), I32(1), Str("TPIPSound"), I32(100),
-                                         Bytes{0, 5, 0}})});
+  Bytes RecordCutShort =
+      Container({Cat({Raw("CHNK"), I32(1), I32(1000), I32(1), Str("TPIPSound"), I32(100), Bytes{0, 5, 0}})});
   Bytes TruncatedPayload = Container({Chunk(1, Cat({I32(1), Str("TPVPColorRect"), I32(4), Timing(0, 0)}))});
   Bytes MoreChunksCounted = Container({SlideChunk({})}, 1793, 5);
   Bytes StringPastEnd = Container({Chunk(1, Cat({I32(1), I32(1000000), Raw("TP")}))});
@@ -188,7 +190,8 @@ Bytes NestedTextRecords(int Levels) {
     const Bytes Head = Cat({Timing(0, 0), Placement(0, 0, 1, 1)});
     const Bytes Tail = Cat({NoFont(), U8(0), U32(0), U32(0), U8(0), Str("")});
     // The size reaches from the size field to the text's first byte.
-    Inner = Cat({Str("TPVPText"), I32(4 + static_cast<std::int32_t>(Head.size()) + 4), Head, Str(std::string(Inner.begin(), Inner.end())), Tail});
+    Inner = Cat({Str("TPVPText"), I32(4 + static_cast<std::int32_t>(Head.size()) + 4), Head,
+                 Str(std::string(Inner.begin(), Inner.end())), Tail});
   }
   return Inner;
 }

@@ -47,7 +47,8 @@ inline Bytes Placement(double L, double T, double R, double B) { return Cat({F64
 // A stored font block: s, s, colour, name length, name, size, style.
 inline Bytes Font(const std::string& Name, std::int32_t Size, std::uint32_t Color, std::uint8_t Style) {
   const auto S = static_cast<std::int32_t>(17 + Name.size());
-  return Cat({I32(S), I32(S), U32(Color), I32(static_cast<std::int32_t>(Name.size())), Raw(Name), I32(Size), U8(Style)});
+  return Cat(
+      {I32(S), I32(S), U32(Color), I32(static_cast<std::int32_t>(Name.size())), Raw(Name), I32(Size), U8(Style)});
 }
 inline Bytes NoFont() { return I32(-1); }
 

@@ -48,11 +48,12 @@ TEST(Slides, ThreeSlidesWrapBothWays) {
     bool Forward;
     int To;
     bool Wrapped;
-  } Moves[] = {{2, true, 0, true}, {0, false, 2, true}, {1, true, 2, false}, {1, false, 0, false},
-               {-1, true, 0, false}, {-1, false, 2, true}};
+  } Moves[] = {{2, true, 0, true},   {0, false, 2, true},  {1, true, 2, false},
+               {1, false, 0, false}, {-1, true, 0, false}, {-1, false, 2, true}};
   for (const auto& M : Moves) {
     P.CurrentIndex = M.From;
-    EXPECT_EQ(M.Forward ? P.NextSlide() : P.PreviousSlide(), M.Wrapped) << M.From << (M.Forward ? " next" : " previous");
+    EXPECT_EQ(M.Forward ? P.NextSlide() : P.PreviousSlide(), M.Wrapped)
+        << M.From << (M.Forward ? " next" : " previous");
     EXPECT_EQ(P.CurrentIndex, M.To);
   }
   P.Reset();

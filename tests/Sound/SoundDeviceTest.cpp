@@ -18,14 +18,14 @@ namespace {
 // A format-0 MIDI file with one note held for Ticks (below 128) at 48 ticks
 // a quarter (500 ms a quarter by default).
 std::vector<std::uint8_t> MidiBytes(std::uint8_t Ticks) {
-  return {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 48,  //
-          'M', 'T', 'r', 'k', 0, 0, 0, 13,                    //
-          0x00, 0x90, 60, 100, Ticks, 0x80, 60, 0, 0x00, 0xFF, 0x2F, 0x00, 0x00};
+  return {'M',  'T',  'h', 'd', 0,     0,    0,  6,  0,    0,    0,    1,    0,   48,  //
+          'M',  'T',  'r', 'k', 0,     0,    0,  13,                                   //
+          0x00, 0x90, 60,  100, Ticks, 0x80, 60, 0,  0x00, 0xFF, 0x2F, 0x00, 0x00};
 }
 
 void WriteBytes(const std::string& Path, const std::vector<std::uint8_t>& Bytes) {
-  std::ofstream(Path, std::ios::binary).write(reinterpret_cast<const char*>(Bytes.data()),
-                                              static_cast<std::streamsize>(Bytes.size()));
+  std::ofstream(Path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(Bytes.data()), static_cast<std::streamsize>(Bytes.size()));
 }
 
 // The same MIDI data inside a RIFF/RMID file.

@@ -48,8 +48,8 @@ protected:
     TRect R = Text.TextRect(Stage);
     R.Top -= 2;
     R.Bottom -= 2;
-    DrawEffectTextIn(*Canvas, *F, R, Text.EffectColor2, Text.EffectColor, Text.EffectStyle, Text.TextFormat(),
-                     Prefix, -1);
+    DrawEffectTextIn(*Canvas, *F, R, Text.EffectColor2, Text.EffectColor, Text.EffectStyle, Text.TextFormat(), Prefix,
+                     -1);
     return Result;
   }
   void ExpectStageShows(const std::string& Prefix) {
@@ -98,10 +98,10 @@ TEST_F(TypeWriterTest, StepsThatRevealOnlyBlanksDrawNothing) {
     std::size_t Draws;
   };
   const Case Cases[] = {
-      {"", 1, 0},          // finished at once
-      {"  \r\n ", 1, 0},   // all revealed in one step
-      {"A\r\n", 2, 1},     // the line break after the last letter
-      {"\t", 1, 1},        // a tab is drawn like a letter
+      {"", 1, 0},         // finished at once
+      {"  \r\n ", 1, 0},  // all revealed in one step
+      {"A\r\n", 2, 1},    // the line break after the last letter
+      {"\t", 1, 1},       // a tab is drawn like a letter
       {"a \t b", 3, 3},
   };
   for (const Case& C : Cases) {

@@ -38,18 +38,22 @@ struct stat StatOf(const std::string& Name) {
 }  // namespace
 
 TEST(NextNumberedFileName, CountsUpInFourDigits) {
-  struct Case { const char* Name; std::int32_t MaxLength; const char* Expected; };
+  struct Case {
+    const char* Name;
+    std::int32_t MaxLength;
+    const char* Expected;
+  };
   const Case Cases[] = {
       {"C:\\x\\pic.jpg", 0, "C:\\x\\pic0001.jpg"},
       {"C:\\x\\pic0001.jpg", 0, "C:\\x\\pic0002.jpg"},
       {"C:\\x\\song0009.wav", 0, "C:\\x\\song0010.wav"},
       {"C:\\x\\a9999.wav", 0, "C:\\x\\a10000.wav"},
       {"/m/noext", 0, "/m/noext0001"},
-      {"/m/pic-123.jpg", 0, "/m/pic-1230001.jpg"},   // a sign is no part of the number
-      {"1234", 0, "12340001"},                         // four characters alone are no number
+      {"/m/pic-123.jpg", 0, "/m/pic-1230001.jpg"},  // a sign is no part of the number
+      {"1234", 0, "12340001"},                      // four characters alone are no number
       {"/m/a1234", 0, "/m/a1235"},
-      {"/m/longname.jpg", 12, "/m/long0001.jpg"},     // file part cut to 8 characters first
-      {"/m/longname0007.jpg", 12, "/m/long0001.jpg"}, // the cut removes the old number
+      {"/m/longname.jpg", 12, "/m/long0001.jpg"},                                // file part cut to 8 characters first
+      {"/m/longname0007.jpg", 12, "/m/long0001.jpg"},                            // the cut removes the old number
       {"/m/\u00E4\u00E4\u00E4\u00E4\u00E4.jpg", 10, "/m/\u00E4\u00E40001.jpg"},  // characters, not bytes
       {"/m/abc.jpeg", 4, "/m/0001.jpeg"},
   };

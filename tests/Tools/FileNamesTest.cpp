@@ -3,7 +3,13 @@
 #include <gtest/gtest.h>
 
 TEST(FileNames, SplitsWindowsAndLocalNames) {
-  struct Case { const char* Name; const char* Folder; const char* File; const char* Ext; const char* NoExt; };
+  struct Case {
+    const char* Name;
+    const char* Folder;
+    const char* File;
+    const char* Ext;
+    const char* NoExt;
+  };
   const Case Cases[] = {
       {"C:\\Bilder\\Foto.JPG", "C:\\Bilder\\", "Foto.JPG", ".JPG", "C:\\Bilder\\Foto"},
       {"C:Foto.jpg", "C:", "Foto.jpg", ".jpg", "C:Foto"},

@@ -6,7 +6,11 @@
 #include <limits>
 
 TEST(Geometry, RelativeToRectTruncatesEachEdge) {
-  struct Case { TRelRect Rel; TRect Frame; TRect Expected; };
+  struct Case {
+    TRelRect Rel;
+    TRect Frame;
+    TRect Expected;
+  };
   const Case Cases[] = {
       {RelRect(0, 0, 1, 1), Rect(0, 0, 800, 600), Rect(0, 0, 800, 600)},
       {RelRect(0.1, 0.1, 0.5, 0.5), Rect(0, 0, 333, 250), Rect(33, 25, 166, 125)},
@@ -44,16 +48,20 @@ TEST(Geometry, HostilePlacementsStayInRange) {
 }
 
 TEST(Geometry, FitRectKeepsProportions) {
-  struct Case { TRect Source, Target; bool Center; TRect Expected; };
+  struct Case {
+    TRect Source, Target;
+    bool Center;
+    TRect Expected;
+  };
   const Case Cases[] = {
       {Rect(0, 0, 400, 300), Rect(0, 0, 200, 200), true, Rect(0, 25, 200, 175)},
       {Rect(0, 0, 400, 300), Rect(0, 0, 200, 200), false, Rect(0, 0, 200, 150)},
       {Rect(0, 0, 300, 400), Rect(0, 0, 200, 200), true, Rect(25, 0, 175, 200)},
       {Rect(0, 0, 300, 400), Rect(10, 10, 210, 210), false, Rect(10, 10, 160, 210)},
-      {Rect(5, 5, 5, 9), Rect(1, 2, 30, 40), true, Rect(1, 2, 30, 40)},         // empty source
-      {Rect(0, 0, 100, 1), Rect(0, 0, 50, 50), false, Rect(0, 0, 50, 1)},       // h 0 -> 1
-      {Rect(0, 0, 1, 1000), Rect(0, 0, 50, 50), false, Rect(0, 0, 1, 50)},      // w 0 -> 1
-      {Rect(0, 0, 4, 3), Rect(10, 10, 10, 20), true, Rect(9, 14, 10, 15)},      // zero width: 1 x 1
+      {Rect(5, 5, 5, 9), Rect(1, 2, 30, 40), true, Rect(1, 2, 30, 40)},     // empty source
+      {Rect(0, 0, 100, 1), Rect(0, 0, 50, 50), false, Rect(0, 0, 50, 1)},   // h 0 -> 1
+      {Rect(0, 0, 1, 1000), Rect(0, 0, 50, 50), false, Rect(0, 0, 1, 50)},  // w 0 -> 1
+      {Rect(0, 0, 4, 3), Rect(10, 10, 10, 20), true, Rect(9, 14, 10, 15)},  // zero width: 1 x 1
   };
   for (const Case& C : Cases) {
     const TRect R = FitRect(C.Source, C.Target, C.Center);

@@ -49,11 +49,11 @@ TEST_F(MediaFilesTest, AStoredFolderCountsAsMissing) {
 
 TEST_F(MediaFilesTest, Windows1252NamesAndCaseDifferencesAreFound) {
   PresentationFolder = Show.Path();
-  const std::string Baer = Show.File("B\u00E4r.jpg");      // UTF-8 on disk
+  const std::string Baer = Show.File("B\u00E4r.jpg");  // UTF-8 on disk
   const std::string Aerger = Show.File("\u00E4rger.PNG");
   const std::string Photo = Show.File("foto.jpg");
-  EXPECT_EQ(ResolveMediaFile("D:\\Zoo\\B\xE4r.jpg"), Baer);             // stored as Windows-1252
-  EXPECT_EQ(ResolveMediaFile("D:\\Zoo\\\xC4RGER.png"), Aerger);          // Ä folds to ä
+  EXPECT_EQ(ResolveMediaFile("D:\\Zoo\\B\xE4r.jpg"), Baer);      // stored as Windows-1252
+  EXPECT_EQ(ResolveMediaFile("D:\\Zoo\\\xC4RGER.png"), Aerger);  // Ä folds to ä
   EXPECT_EQ(ResolveMediaFile("C:\\Bilder\\FOTO.JPG"), Photo);
   EXPECT_EQ(ResolveMediaFile("C:\\Bilder\\FOTO.JPEG"), "");
 
@@ -88,7 +88,12 @@ TEST_F(MediaFilesTest, SearchOrderBelowThePresentationFolder) {
   }
   PresentationFolder = ShowFolder;
   using O = MediaOrigin;
-  struct Case { std::string Stored; std::string Found; O Origin; bool CaseDiffers; };
+  struct Case {
+    std::string Stored;
+    std::string Found;
+    O Origin;
+    bool CaseDiffers;
+  };
   const Case Cases[] = {
       {"Bilder\\Foto.JPG", "Bilder/Foto.JPG", O::BelowPresentationFolder, false},
       {"bilder\\FOTO.jpg", "Bilder/Foto.JPG", O::BelowPresentationFolder, true},
@@ -99,10 +104,10 @@ TEST_F(MediaFilesTest, SearchOrderBelowThePresentationFolder) {
       {"\\\\server\\share\\MUSIK\\LIED.WAV", "Musik/Lied.wav", O::TrailingPart, true},
       {"C:\\x\\klang.wav", "Klang.WAV", O::TrailingPart, true},
       {"C:\\zwei\\a.jpg", "zwei/a.jpg", O::TrailingPart, false},
-      {"C:\\zwei\\a.JPG", "", O::Missing, false},               // a.jpg and A.jpg: no guess
-      {"..\\draussen.jpg", "", O::Missing, false},              // outside the show's tree
+      {"C:\\zwei\\a.JPG", "", O::Missing, false},   // a.jpg and A.jpg: no guess
+      {"..\\draussen.jpg", "", O::Missing, false},  // outside the show's tree
       {"Bilder\\..\\..\\draussen.jpg", "", O::Missing, false},
-      {"C:\\Bilder", "", O::Missing, false},                    // a folder
+      {"C:\\Bilder", "", O::Missing, false},  // a folder
       {ShowFolder + "Tief.jpg", ShowFolder + "Tief.jpg", O::AsStored, false},
   };
   for (const Case& C : Cases) {
@@ -128,27 +133,29 @@ TEST_F(MediaFilesTest, FileExistsNotFolderWithAndWithoutWildcards) {
   Show.Folder("a.dir");
   Show.Folder("b.dir");
   Show.File("\u00E4.gif");
-  struct Case { std::string Name; bool Expected; };
+  struct Case {
+    std::string Name;
+    bool Expected;
+  };
   const Case Cases[] = {
-      {Dir + "b.txt", true},    {Dir + "a.txt", false},  {Dir + "none", false},
-      {"", false},              {Dir + "*.txt", true},   // first a.txt (folder), then b.txt
-      {Dir + "*.dir", false},   // only folders
-      {Dir + "?.gif", true},    // ? is one character, also a two-byte one
-      {Dir + "??.gif", false},  {Dir + "*.none", false},
-      {Dir + "*", false},       // a.dir and a.txt come first, both folders
-      {Dir + "b*", true},       // b.dir (folder), then b.txt
+      {Dir + "b.txt", true},   {Dir + "a.txt", false},  {Dir + "none", false}, {"", false},
+      {Dir + "*.txt", true},                                                 // first a.txt (folder), then b.txt
+      {Dir + "*.dir", false},                                                // only folders
+      {Dir + "?.gif", true},                                                 // ? is one character, also a two-byte one
+      {Dir + "??.gif", false}, {Dir + "*.none", false}, {Dir + "*", false},  // a.dir and a.txt come first, both folders
+      {Dir + "b*", true},                                                    // b.dir (folder), then b.txt
   };
   for (const Case& C : Cases) EXPECT_EQ(FileExistsNotFolder(C.Name), C.Expected) << C.Name;
 }
 
 TEST(Folders, PresentationFolderFollowsThePresentationFile) {
   const std::string Saved = PresentationFolder;
-  struct Case { const char* FileName; const char* Folder; };
+  struct Case {
+    const char* FileName;
+    const char* Folder;
+  };
   const Case Cases[] = {
-      {"/home/u/shows/urlaub.lmo", "/home/u/shows/"},
-      {"shows/urlaub.lmo", "shows/"},
-      {"urlaub.lmo", "./"},
-      {"", ""},
+      {"/home/u/shows/urlaub.lmo", "/home/u/shows/"}, {"shows/urlaub.lmo", "shows/"}, {"urlaub.lmo", "./"}, {"", ""},
       {"C:\\Shows\\urlaub.lmo", "C:\\Shows\\"},
   };
   for (const Case& C : Cases) {
@@ -176,9 +183,7 @@ TEST(Folders, ProgramAndDataFolders) {
   EXPECT_EQ(GetProgramDataFolder(), "/build/bin/Data/");
   ::setenv("LMO_DATA_DIR", "", 1);
   EXPECT_EQ(GetProgramDataFolder(), "/opt/lumora/Data/");
-  if (Env)
-    ::setenv("LMO_DATA_DIR", SavedEnv.c_str(), 1);
-  else
-    ::unsetenv("LMO_DATA_DIR");
+  if (Env) ::setenv("LMO_DATA_DIR", SavedEnv.c_str(), 1);
+  else ::unsetenv("LMO_DATA_DIR");
   ProgramFolder = SavedProgram;
 }

@@ -25,10 +25,8 @@ TColor32 Expected(TColor32 Target, TColor32 Source, std::uint32_t M) {
 }
 
 TEST(Alphablending, TheSourcesMasterAlphaFallsToZero) {
-  const std::vector<std::uint32_t> Sixteen{239, 223, 207, 191, 175, 159, 143, 127,
-                                           112, 96,  80,  64,  48,  32,  16,  0};
-  for (std::int32_t K = 1; K <= 16; ++K)
-    EXPECT_EQ(TTPAlphablendingMMX::SourceMasterAlpha(K, 16), Sixteen[K - 1]) << K;
+  const std::vector<std::uint32_t> Sixteen{239, 223, 207, 191, 175, 159, 143, 127, 112, 96, 80, 64, 48, 32, 16, 0};
+  for (std::int32_t K = 1; K <= 16; ++K) EXPECT_EQ(TTPAlphablendingMMX::SourceMasterAlpha(K, 16), Sixteen[K - 1]) << K;
   EXPECT_EQ(TTPAlphablendingMMX::SourceMasterAlpha(1, 32), 247u);
   EXPECT_EQ(TTPAlphablendingMMX::SourceMasterAlpha(16, 32), 127u);  // 127.5 -> 128
   EXPECT_EQ(TTPAlphablendingMMX::SourceMasterAlpha(31, 32), 8u);
@@ -40,8 +38,8 @@ TEST(Alphablending, EachFrameIsTheTargetWithTheSourceBlendedOver) {
     TPluginClassRef Class;
     std::int32_t Frames;
   };
-  for (const Case& C : {Case{TTPAlphablendingMMX::StaticClass(), 16},
-                        Case{TTPAlphablendingSmootherMMX::StaticClass(), 32}}) {
+  for (const Case& C :
+       {Case{TTPAlphablendingMMX::StaticClass(), 16}, Case{TTPAlphablendingSmootherMMX::StaticClass(), 32}}) {
     SCOPED_TRACE(std::string(C.Class->ClassName()));
     platform::VirtualClock Clock(500);
     platform::ScopedClock Use(Clock);
@@ -67,10 +65,9 @@ TEST(Alphablending, EachFrameIsTheTargetWithTheSourceBlendedOver) {
       for (std::int32_t Y = 0; Y < 30; ++Y)
         for (std::int32_t X = 0; X < 50; ++X) {
           const bool Inside = X >= R.Left && X < R.Right && Y >= R.Top && Y < R.Bottom;
-          const TColor32 Want =
-              Inside ? Expected(Target.Pixel(X - R.Left, Y - R.Top),
-                                OriginalSource.Pixel(X - R.Left, Y - R.Top) | 0xFF000000u, M)
-                     : 0xFF445566u;
+          const TColor32 Want = Inside ? Expected(Target.Pixel(X - R.Left, Y - R.Top),
+                                                  OriginalSource.Pixel(X - R.Left, Y - R.Top) | 0xFF000000u, M)
+                                       : 0xFF445566u;
           ASSERT_EQ(F[static_cast<std::size_t>(Y) * 50 + X], Want) << "frame " << K << " at " << X << "," << Y;
         }
     }

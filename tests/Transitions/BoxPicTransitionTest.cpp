@@ -94,10 +94,8 @@ TEST(BoxPicTransition, AMissingOrEmptyMaskStartsEveryTileAtOnce) {
   for (const TBoxTile& T : Heart.Tiles()) ASSERT_EQ(T.RevealW, 0);
   EXPECT_NO_THROW(Heart.Execute());
   EXPECT_EQ(Canvas.Image(), Pixels(Target.Bits(), Target.Bits() + 50 * 30));
-  if (Previous)
-    setenv("LMO_DATA_DIR", Saved.c_str(), 1);
-  else
-    unsetenv("LMO_DATA_DIR");
+  if (Previous) setenv("LMO_DATA_DIR", Saved.c_str(), 1);
+  else unsetenv("LMO_DATA_DIR");
 
   InMemoryMask Zero;
   Zero.Make = [] { return std::make_unique<TBitmap32>(); };  // 0 x 0
@@ -131,7 +129,10 @@ TEST(BoxPicTransition, EachClassNamesItsMaskFile) {
       {TTPBoxPicStarEffekt4Transition::StaticClass(), "Stern 4", "stareffekt3.jpg"},
       {TTPBoxPicRadarEffekt2Transition::StaticClass(), "Radar 2", "radar1.jpg"},
       {TTPBoxPicCircleTransition::StaticClass(), "Kreise", "drops.jpg"},
-      {TTPBoxPicCircleFadeTransition::StaticClass(), "Kreise (\xDC" "bergang)", "dropsfade.jpg"},
+      {TTPBoxPicCircleFadeTransition::StaticClass(),
+       "Kreise (\xDC"
+       "bergang)",
+       "dropsfade.jpg"},
       {TTPBoxPicEffekt15Transition::StaticClass(), "Effekt 13", "effekt11.jpg"},
       {TTPBoxPicSwirl2Transition::StaticClass(), "Sog", "swirl1.jpg"},
   };

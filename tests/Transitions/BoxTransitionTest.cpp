@@ -39,13 +39,13 @@ TEST(BoxTransition, BuildTilesChoosesTheStepAndCutsTheLastColumnAndRow) {
     std::int32_t Step, Cols, Rows, LastW, LastH;
   };
   const Case Cases[] = {
-      {{0, 0, 800, 600}, 0, 80, 10, 8, 80, 40},     // wide: 600 / 80 = 7.5 rounds up to 8 rows
-      {{0, 0, 600, 800}, 0, 80, 8, 10, 40, 80},     // tall: 80 * 10 is not below 800
-      {{0, 0, 601, 805}, 0, 81, 8, 10, 34, 76},     // tall: 805 / 10 = 80 rounds up to 81
-      {{0, 0, 100, 100}, 0, 10, 10, 10, 10, 10},    // square counts as tall
-      {{0, 0, 5, 5}, 0, 1, 5, 5, 1, 1},             // the step never falls below 1
-      {{0, 0, 800, 5}, 0, 80, 10, 1, 80, 5},        // a strip keeps the wide step
-      {{0, 0, 800, 600}, 130, 6, 134, 100, 2, 6},   // the fine grid: 7 x 7 tiles
+      {{0, 0, 800, 600}, 0, 80, 10, 8, 80, 40},      // wide: 600 / 80 = 7.5 rounds up to 8 rows
+      {{0, 0, 600, 800}, 0, 80, 8, 10, 40, 80},      // tall: 80 * 10 is not below 800
+      {{0, 0, 601, 805}, 0, 81, 8, 10, 34, 76},      // tall: 805 / 10 = 80 rounds up to 81
+      {{0, 0, 100, 100}, 0, 10, 10, 10, 10, 10},     // square counts as tall
+      {{0, 0, 5, 5}, 0, 1, 5, 5, 1, 1},              // the step never falls below 1
+      {{0, 0, 800, 5}, 0, 80, 10, 1, 80, 5},         // a strip keeps the wide step
+      {{0, 0, 800, 600}, 130, 6, 134, 100, 2, 6},    // the fine grid: 7 x 7 tiles
       {{10, 20, 410, 220}, 200, 2, 200, 100, 2, 2},  // mask density, away from the origin
       {{0, 0, 300, 500}, 90, 5, 60, 100, 5, 5},
   };
@@ -155,7 +155,8 @@ TEST(BoxTransition, AFiveByFiveRectangleIsFinishedAfterThreeSteps) {
 
 // ---- the start counters, computed here from the patterns' definitions ----
 
-using CounterFormula = std::function<std::int64_t(std::int32_t r, std::int32_t c, std::int32_t Rows, std::int32_t Cols)>;
+using CounterFormula =
+    std::function<std::int64_t(std::int32_t r, std::int32_t c, std::int32_t Rows, std::int32_t Cols)>;
 
 std::int64_t RoundEven(double V) { return static_cast<std::int64_t>(std::nearbyint(V)); }
 double Dist(std::int32_t r, std::int32_t c, std::int32_t Rows, std::int32_t Cols) {
@@ -236,9 +237,11 @@ TEST(BoxTransition, RadarAnglesSweepClockwiseFromTwelve) {
     double Theta, Phi;
   };
   const Case Cases[] = {
-      {5, 9, Pi / 2, Pi / 2}, {9, 5, Pi, 0},         {5, 0, 3 * Pi / 2, 0},
-      {0, 5, 2 * Pi, Pi / 2}, {1, 9, Pi / 4, Pi / 4}, {1, 1, 7 * Pi / 4, Pi / 4},
-      {5, 5, 3 * Pi / 2, 0},  {9, 1, 5 * Pi / 4, Pi / 4}, {9, 9, 3 * Pi / 4, Pi / 4},
+      {5, 9, Pi / 2, Pi / 2},     {9, 5, Pi, 0},
+      {5, 0, 3 * Pi / 2, 0},      {0, 5, 2 * Pi, Pi / 2},
+      {1, 9, Pi / 4, Pi / 4},     {1, 1, 7 * Pi / 4, Pi / 4},
+      {5, 5, 3 * Pi / 2, 0},      {9, 1, 5 * Pi / 4, Pi / 4},
+      {9, 9, 3 * Pi / 4, Pi / 4},
   };
   for (const Case& C : Cases) {
     const TRadarAngles A = RadarAngles(C.r, C.c, 10, 10);
@@ -400,9 +403,9 @@ TEST(BoxTransition, RandomPatternsDrawNewDelaysInRangeAndOddOnesRevealOddSizes) 
     TPluginClassRef Class;
     std::int32_t Range;
   };
-  for (const Case& C : {Case{TTPBoxRandomLargeTransition::StaticClass(), 200},
-                        Case{TTPBoxRandomMediumTransition::StaticClass(), 150},
-                        Case{TTPBoxRandomSmallTransition::StaticClass(), 150}}) {
+  for (const Case& C :
+       {Case{TTPBoxRandomLargeTransition::StaticClass(), 200}, Case{TTPBoxRandomMediumTransition::StaticClass(), 150},
+        Case{TTPBoxRandomSmallTransition::StaticClass(), 150}}) {
     SCOPED_TRACE(std::string(C.Class->ClassName()));
     platform::ProgramRandom().Seed(77);
     const RunResult A = RunTransition(C.Class, Target);

@@ -13,22 +13,48 @@ using namespace transition_test;
 namespace {
 
 TEST(RandomTransition, RegistersEveryTransitionInTheTablesOrder) {
-  const std::vector<std::string> Expected{
-      "TTPRandomTransition", "TTPAlphablendingMMX", "TTPAlphablendingSmootherMMX",
-      "TTPBoxAllSimultaneousTransition", "TTPBoxTopLeftToBottomRightTransition",
-      "TTPBoxTopRightToBottomLeftTransition", "TTPBoxBottomRightToTopLeftTransition",
-      "TTPBoxBottomLeftToTopRightTransition", "TTPBoxRandomLargeTransition", "TTPBoxRandomMediumTransition",
-      "TTPBoxRandomSmallTransition", "TTPBoxCircleGrowTransition", "TTPBoxCircleShrinkTransition",
-      "TTPBoxCircleRingTransition", "TTPBoxSmallCirclesTransition", "TTPBoxPicCircleTransition",
-      "TTPBoxPicCircleFadeTransition", "TTPBoxMODEffektTransition", "TTPBoxRadarTransition",
-      "TTPBoxSpriralRadarTransition", "TTPBoxQuarterRadarTransition", "TTPBoxQuarterSpiralRadarTransition",
-      "TTPBoxPicRadarEffekt2Transition", "TTPBoxPicEffekt9Transition", "TTPBoxPicStarEffekt2Transition",
-      "TTPBoxPicStarEffekt3Transition", "TTPBoxPicStarEffekt4Transition", "TTPBoxPicEffektHeartTransition",
-      "TTPBoxPicEffekt13Transition", "TTPBoxPicSwirl2Transition", "TTPBoxPicEffekt1Transition",
-      "TTPBoxPicEffekt2Transition", "TTPBoxPicEffekt3Transition", "TTPBoxPicEffekt4Transition",
-      "TTPBoxPicEffekt5Transition", "TTPBoxPicEffekt6Transition", "TTPBoxPicEffekt7Transition",
-      "TTPBoxPicEffekt8Transition", "TTPBoxPicEffekt10Transition", "TTPBoxPicEffekt11Transition",
-      "TTPBoxPicEffekt12Transition", "TTPBoxPicEffekt15Transition"};
+  const std::vector<std::string> Expected{"TTPRandomTransition",
+                                          "TTPAlphablendingMMX",
+                                          "TTPAlphablendingSmootherMMX",
+                                          "TTPBoxAllSimultaneousTransition",
+                                          "TTPBoxTopLeftToBottomRightTransition",
+                                          "TTPBoxTopRightToBottomLeftTransition",
+                                          "TTPBoxBottomRightToTopLeftTransition",
+                                          "TTPBoxBottomLeftToTopRightTransition",
+                                          "TTPBoxRandomLargeTransition",
+                                          "TTPBoxRandomMediumTransition",
+                                          "TTPBoxRandomSmallTransition",
+                                          "TTPBoxCircleGrowTransition",
+                                          "TTPBoxCircleShrinkTransition",
+                                          "TTPBoxCircleRingTransition",
+                                          "TTPBoxSmallCirclesTransition",
+                                          "TTPBoxPicCircleTransition",
+                                          "TTPBoxPicCircleFadeTransition",
+                                          "TTPBoxMODEffektTransition",
+                                          "TTPBoxRadarTransition",
+                                          "TTPBoxSpriralRadarTransition",
+                                          "TTPBoxQuarterRadarTransition",
+                                          "TTPBoxQuarterSpiralRadarTransition",
+                                          "TTPBoxPicRadarEffekt2Transition",
+                                          "TTPBoxPicEffekt9Transition",
+                                          "TTPBoxPicStarEffekt2Transition",
+                                          "TTPBoxPicStarEffekt3Transition",
+                                          "TTPBoxPicStarEffekt4Transition",
+                                          "TTPBoxPicEffektHeartTransition",
+                                          "TTPBoxPicEffekt13Transition",
+                                          "TTPBoxPicSwirl2Transition",
+                                          "TTPBoxPicEffekt1Transition",
+                                          "TTPBoxPicEffekt2Transition",
+                                          "TTPBoxPicEffekt3Transition",
+                                          "TTPBoxPicEffekt4Transition",
+                                          "TTPBoxPicEffekt5Transition",
+                                          "TTPBoxPicEffekt6Transition",
+                                          "TTPBoxPicEffekt7Transition",
+                                          "TTPBoxPicEffekt8Transition",
+                                          "TTPBoxPicEffekt10Transition",
+                                          "TTPBoxPicEffekt11Transition",
+                                          "TTPBoxPicEffekt12Transition",
+                                          "TTPBoxPicEffekt15Transition"};
   TPlugins Registry;
   RegisterTransitionClasses(Registry);
   ASSERT_EQ(Registry.Count(), 42);
@@ -42,7 +68,9 @@ TEST(RandomTransition, RegistersEveryTransitionInTheTablesOrder) {
   EXPECT_FALSE(Registry.FindPlugin("TTransitionPlugin"));
   EXPECT_FALSE(Registry.FindPlugin("TTPBoxTransition"));
   EXPECT_FALSE(Registry.FindPlugin("TTPBoxPicTransition"));
-  EXPECT_EQ(TTPRandomTransition::StaticClass()->Caption(), "Zuf\xE4llige \xDC" "berblendung");
+  EXPECT_EQ(TTPRandomTransition::StaticClass()->Caption(),
+            "Zuf\xE4llige \xDC"
+            "berblendung");
   EXPECT_EQ(TTPBoxBottomLeftToTopRightTransition::StaticClass()->Caption(),
             TTPBoxTopLeftToBottomRightTransition::StaticClass()->Caption());
 }
@@ -109,10 +137,10 @@ TEST(RandomTransition, ForwardsToAFreshChoiceAtTheBarePace) {
 TEST(RandomTransition, UsedFilenamesListsEveryMaskOncePerClass) {
   RegisterOnce();
   const std::vector<std::string> Expected{
-      "drops.jpg",       "dropsfade.jpg",   "radar1.jpg",  "StarEffekt.jpg", "stareffekt1.jpg", "stareffekt2.jpg",
-      "stareffekt3.jpg", "heart.jpg",       "swirl.jpg",   "swirl1.jpg",     "hairs.jpg",       "hairs1.jpg",
-      "effekt1.jpg",     "effekt2.jpg",     "effekt3.jpg", "effekt4.jpg",    "effekt5.jpg",     "effekt6.jpg",
-      "effekt7.jpg",     "effekt8.jpg",     "effekt9.jpg", "effekt11.jpg"};
+      "drops.jpg",       "dropsfade.jpg", "radar1.jpg",  "StarEffekt.jpg", "stareffekt1.jpg", "stareffekt2.jpg",
+      "stareffekt3.jpg", "heart.jpg",     "swirl.jpg",   "swirl1.jpg",     "hairs.jpg",       "hairs1.jpg",
+      "effekt1.jpg",     "effekt2.jpg",   "effekt3.jpg", "effekt4.jpg",    "effekt5.jpg",     "effekt6.jpg",
+      "effekt7.jpg",     "effekt8.jpg",   "effekt9.jpg", "effekt11.jpg"};
   EXPECT_EQ(TTPRandomTransition::StaticClass()->UsedFilenames(), Expected);
 }
 

@@ -12,8 +12,8 @@ using namespace transition_test;
 namespace {
 
 struct WaitCase {
-  std::uint32_t StartTick;    // the clock when the step starts
-  bool StartsTimer;           // StartStepTimer at the step's start
+  std::uint32_t StartTick;  // the clock when the step starts
+  bool StartsTimer;         // StartStepTimer at the step's start
   std::uint32_t Interval;
   std::uint32_t DrawingTime;  // virtual time the step's drawing takes
   std::uint64_t ExpectedStepPeriod;
@@ -21,12 +21,11 @@ struct WaitCase {
 
 TEST(TransitionBase, WaitForNextStepKeepsTheTenPlusOneStructureAndTheInterval) {
   const WaitCase Cases[] = {
-      {100000, false, 0, 0, 11},    // never started: the bare wait
-      {100000, false, 20, 0, 11},   // StepStart 0 lies far back
-      {100000, true, 20, 0, 20},    // the 20 ms period of the tile transitions
-      {100000, true, 20, 15, 26},   // drawing longer than 9 ms: drawing + 11
-      {100000, true, 0, 5, 16},
-      {0xFFFFFFF8u, true, 20, 0, 20},  // the tick count wraps during the wait
+      {100000, false, 0, 0, 11},                                       // never started: the bare wait
+      {100000, false, 20, 0, 11},                                      // StepStart 0 lies far back
+      {100000, true, 20, 0, 20},                                       // the 20 ms period of the tile transitions
+      {100000, true, 20, 15, 26},                                      // drawing longer than 9 ms: drawing + 11
+      {100000, true, 0, 5, 16},       {0xFFFFFFF8u, true, 20, 0, 20},  // the tick count wraps during the wait
       {0xFFFFFFFFu, true, 40, 3, 40},
   };
   for (const WaitCase& C : Cases) {
@@ -53,8 +52,9 @@ TEST(TransitionBase, InitTransitionChecksTheSourceOnlyForClassesThatNeedOne) {
   EXPECT_NO_THROW(Box.InitTransition(R, nullptr, &Target, Canvas));
   EXPECT_EQ(Box.TargetBitmap(), &Target);
 
-  for (TPluginClassRef C : std::vector<TPluginClassRef>{TTPAlphablendingMMX::StaticClass(), TTPAlphablendingSmootherMMX::StaticClass(),
-                            TTPRandomTransition::StaticClass()}) {
+  for (TPluginClassRef C :
+       std::vector<TPluginClassRef>{TTPAlphablendingMMX::StaticClass(), TTPAlphablendingSmootherMMX::StaticClass(),
+                                    TTPRandomTransition::StaticClass()}) {
     SCOPED_TRACE(std::string(C->ClassName()));
     auto T = CreatePluginAs<TTransitionPlugin>(C);
     try {

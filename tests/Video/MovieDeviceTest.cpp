@@ -137,7 +137,8 @@ TEST(VirtualMovie, PictureEqualsAnIndependentDecodeAtThePanelSize) {
   const std::string Raw = Dir / "frame.bgra";
   const std::string Command = "ffmpeg -v error -i '" + (Dir / "a.mp4") +
                               "' -vf 'select=eq(n\\,13),scale=200:100:flags=bilinear' -frames:v 1 -f rawvideo "
-                              "-pix_fmt bgra '" + Raw + "'";
+                              "-pix_fmt bgra '" +
+                              Raw + "'";
   ASSERT_EQ(std::system(Command.c_str()), 0);
   const std::vector<char> Reference = ReadAll(Raw);
   ASSERT_EQ(Reference.size(), 200u * 100u * 4u);
@@ -197,7 +198,8 @@ TEST(VirtualMovie, ADamagedFileShowsTheSamePicturesOnEveryRun) {
   std::vector<char> Bytes = ReadAll(Dir / "a.mp4");
   // 2000 bytes flipped in the middle of the picture data.
   std::srand(7);
-  for (int I = 0; I < 2000; ++I) Bytes[Bytes.size() / 3 + static_cast<std::size_t>(std::rand()) % (Bytes.size() / 2)] ^= 0xFF;
+  for (int I = 0; I < 2000; ++I)
+    Bytes[Bytes.size() / 3 + static_cast<std::size_t>(std::rand()) % (Bytes.size() / 2)] ^= 0xFF;
   WriteAll(Dir / "d.mp4", Bytes);
   std::vector<std::uint32_t> Times;
   for (std::uint32_t T = 0; T < 4000; T += 40) Times.push_back(T);
@@ -234,8 +236,7 @@ TEST(VirtualMovie, DamagedFilesEndAsFarAsTheirDataAllows) {
        MovieState::Ended, 500, 3500, true},
       {"unknown picture codec", "avi", "msmpeg4v2", "pcm_s16le", 50, ReplaceFourCC, MovieState::Ended, 1940, 2060,
        false},
-      {"no decodable data", "mp4", "libx264", "aac", 50, ZeroMediaData, MovieState::Failed, 0, MovieWatchdogMs,
-       false},
+      {"no decodable data", "mp4", "libx264", "aac", 50, ZeroMediaData, MovieState::Failed, 0, MovieWatchdogMs, false},
   };
   for (const Case& K : Cases) {
     TempFolder Dir;

@@ -17,7 +17,7 @@ struct Clip {
   int Frames = 50;
   std::string VideoCodec = "libx264";
   std::string AudioCodec = "aac";  // empty: no sound
-  double SoundSeconds = -1;         // -1: as long as the pictures
+  double SoundSeconds = -1;        // -1: as long as the pictures
   int Rotation = 0;
   // A left half in FrameColour(n) and a right half in white instead of a
   // flat picture, to see a turned picture.

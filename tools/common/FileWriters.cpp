@@ -58,8 +58,8 @@ struct JpegCompressor {
   JpegCompressor& operator=(const JpegCompressor&) = delete;
 };
 
-void WriteJpeg(const std::string& path, int width, int height, int channels,
-               const std::vector<std::uint8_t>& pixels, int quality) {
+void WriteJpeg(const std::string& path, int width, int height, int channels, const std::vector<std::uint8_t>& pixels,
+               int quality) {
   CheckSize(width, height, pixels.size(), channels, path);
   FilePtr file = OpenForWriting(path);
   JpegCompressor jpeg;
@@ -103,12 +103,11 @@ void WritePngPixels(const std::string& path, int width, int height, int channels
   png_set_compression_level(writer.png, 9);
   png_set_filter(writer.png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
   png_set_IHDR(writer.png, writer.info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-               channels == 1 ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+               channels == 1 ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
+               PNG_FILTER_TYPE_BASE);
   png_write_info(writer.png, writer.info);
   const std::size_t stride = static_cast<std::size_t>(width) * channels;
-  for (int y = 0; y < height; ++y)
-    png_write_row(writer.png, pixels.data() + static_cast<std::size_t>(y) * stride);
+  for (int y = 0; y < height; ++y) png_write_row(writer.png, pixels.data() + static_cast<std::size_t>(y) * stride);
   png_write_end(writer.png, writer.info);
   if (std::fflush(file.get()) != 0) throw std::runtime_error("cannot write " + path);
 }
@@ -140,8 +139,8 @@ IndexedImage ToIndexed(const RgbImage& image) {
 
   IndexedImage result;
   for (const auto& [rgb, uses] : byFrequency)
-    result.palette.push_back(GifColorType{static_cast<GifByteType>(rgb >> 16),
-                                          static_cast<GifByteType>(rgb >> 8), static_cast<GifByteType>(rgb)});
+    result.palette.push_back(GifColorType{static_cast<GifByteType>(rgb >> 16), static_cast<GifByteType>(rgb >> 8),
+                                          static_cast<GifByteType>(rgb)});
   std::unordered_map<std::uint32_t, std::uint8_t> nearest;
   for (const auto& [rgb, uses] : histogram) {
     const int r = static_cast<int>(rgb >> 16), g = static_cast<int>((rgb >> 8) & 255), b = static_cast<int>(rgb & 255);
@@ -174,8 +173,7 @@ void PutLe32(std::vector<std::uint8_t>& out, std::uint32_t value) {
 
 void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   FilePtr file = OpenForWriting(path);
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size() ||
-      std::fflush(file.get()) != 0)
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size() || std::fflush(file.get()) != 0)
     throw std::runtime_error("cannot write " + path);
 }
 
@@ -252,9 +250,9 @@ void WriteBmpRle8(const std::string& path, const RgbImage& image) {
   PutLe32(out, 40);  // BITMAPINFOHEADER
   PutLe32(out, static_cast<std::uint32_t>(image.width));
   PutLe32(out, static_cast<std::uint32_t>(image.height));
-  PutLe16(out, 1);   // planes
-  PutLe16(out, 8);   // bits per pixel
-  PutLe32(out, 1);   // BI_RLE8
+  PutLe16(out, 1);  // planes
+  PutLe16(out, 8);  // bits per pixel
+  PutLe32(out, 1);  // BI_RLE8
   PutLe32(out, static_cast<std::uint32_t>(data.size()));
   PutLe32(out, 3780);  // 96 dpi
   PutLe32(out, 3780);
@@ -292,8 +290,7 @@ void WriteGif(const std::string& path, const RgbImage& image) {
       EGifPutImageDesc(gif.get(), 0, 0, image.width, image.height, false, nullptr) != GIF_OK)
     throw std::runtime_error("giflib: cannot write " + path);
   for (int y = 0; y < image.height; ++y) {
-    if (EGifPutLine(gif.get(), &indexed.indices[static_cast<std::size_t>(y) * image.width],
-                    image.width) != GIF_OK)
+    if (EGifPutLine(gif.get(), &indexed.indices[static_cast<std::size_t>(y) * image.width], image.width) != GIF_OK)
       throw std::runtime_error("giflib: cannot write " + path);
   }
   GifFileType* raw = gif.release();

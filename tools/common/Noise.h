@@ -9,7 +9,7 @@ namespace datagen {
 
 // SplitMix64: tiny, fast and good enough for placing drops and stars.
 class SeededRandom {
- public:
+public:
   explicit SeededRandom(std::uint64_t seed) : state_(seed) {}
   std::uint64_t Next() {
     std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
@@ -21,14 +21,14 @@ class SeededRandom {
   double Uniform() { return static_cast<double>(Next() >> 11) * (1.0 / 9007199254740992.0); }
   double Uniform(double low, double high) { return low + (high - low) * Uniform(); }
 
- private:
+private:
   std::uint64_t state_;
 };
 
 // Hash of a lattice point to [0, 1).
 inline double LatticeValue(int x, int y, std::uint32_t seed) {
-  std::uint32_t h = static_cast<std::uint32_t>(x) * 0x8DA6B343u ^
-                    static_cast<std::uint32_t>(y) * 0xD8163841u ^ seed * 0xCB1AB31Fu;
+  std::uint32_t h =
+      static_cast<std::uint32_t>(x) * 0x8DA6B343u ^ static_cast<std::uint32_t>(y) * 0xD8163841u ^ seed * 0xCB1AB31Fu;
   h ^= h >> 13;
   h *= 0x5BD1E995u;
   h ^= h >> 15;

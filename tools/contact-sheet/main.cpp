@@ -86,7 +86,8 @@ void WriteSheet(const std::string& File, const std::string& Title, const std::ve
                 const std::vector<std::string>& Labels, std::int32_t W, std::int32_t H) {
   constexpr std::int32_t Gap = 12, Head = 34, Foot = 26;
   const std::int32_t SheetW = Gap + static_cast<std::int32_t>(Frames.size()) * (W + Gap), SheetH = Head + H + Foot;
-  std::unique_ptr<cairo_surface_t, SurfaceDeleter> Sheet(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, SheetW, SheetH));
+  std::unique_ptr<cairo_surface_t, SurfaceDeleter> Sheet(
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, SheetW, SheetH));
   std::unique_ptr<cairo_t, ContextDeleter> Cr(cairo_create(Sheet.get()));
   cairo_set_source_rgb(Cr.get(), 0.16, 0.16, 0.18);
   cairo_paint(Cr.get());
@@ -100,8 +101,7 @@ void WriteSheet(const std::string& File, const std::string& Title, const std::ve
     const std::int32_t X = Gap + static_cast<std::int32_t>(I) * (W + Gap);
     // The stage pixels are opaque TColor32, the byte order of Cairo's ARGB32.
     std::unique_ptr<cairo_surface_t, SurfaceDeleter> Frame(cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(const_cast<TColor32*>(Frames[I].data())), CAIRO_FORMAT_ARGB32, W, H,
-        W * 4));
+        reinterpret_cast<unsigned char*>(const_cast<TColor32*>(Frames[I].data())), CAIRO_FORMAT_ARGB32, W, H, W * 4));
     cairo_set_source_surface(Cr.get(), Frame.get(), X, Head);
     cairo_paint(Cr.get());
     cairo_set_source_rgb(Cr.get(), 0.85, 0.85, 0.85);
@@ -119,8 +119,8 @@ void WriteOverview(const std::string& File, const std::vector<std::vector<TColor
   constexpr std::int32_t Columns = 6, Gap = 8, Foot = 18;
   const std::int32_t Cw = W / 2, Ch = H / 2;
   const auto Rows = static_cast<std::int32_t>((Frames.size() + Columns - 1) / Columns);
-  std::unique_ptr<cairo_surface_t, SurfaceDeleter> Sheet(cairo_image_surface_create(
-      CAIRO_FORMAT_ARGB32, Gap + Columns * (Cw + Gap), Gap + Rows * (Ch + Foot + Gap)));
+  std::unique_ptr<cairo_surface_t, SurfaceDeleter> Sheet(
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, Gap + Columns * (Cw + Gap), Gap + Rows * (Ch + Foot + Gap)));
   std::unique_ptr<cairo_t, ContextDeleter> Cr(cairo_create(Sheet.get()));
   cairo_set_source_rgb(Cr.get(), 0.16, 0.16, 0.18);
   cairo_paint(Cr.get());
@@ -130,8 +130,7 @@ void WriteOverview(const std::string& File, const std::vector<std::vector<TColor
     const double X = Gap + static_cast<double>(I % Columns) * (Cw + Gap);
     const double Y = Gap + static_cast<double>(I / Columns) * (Ch + Foot + Gap);
     std::unique_ptr<cairo_surface_t, SurfaceDeleter> Frame(cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(const_cast<TColor32*>(Frames[I].data())), CAIRO_FORMAT_ARGB32, W, H,
-        W * 4));
+        reinterpret_cast<unsigned char*>(const_cast<TColor32*>(Frames[I].data())), CAIRO_FORMAT_ARGB32, W, H, W * 4));
     cairo_save(Cr.get());
     cairo_translate(Cr.get(), X, Y);
     cairo_scale(Cr.get(), 0.5, 0.5);

@@ -33,7 +33,7 @@ struct ContextFree {
 };
 
 struct Style {
-  double r, g, b;  // the symbol
+  double r, g, b;     // the symbol
   double lr, lg, lb;  // its lighter top edge and the door knob
 };
 

@@ -43,7 +43,7 @@ std::uint32_t Rgb(int r, int g, int b) {
 // at a time (one pen and one brush), created, selected and deleted around
 // each shape, so object indices 0 and 1 are reused throughout.
 class MetafileWriter {
- public:
+public:
   void Record(std::uint16_t function, const std::vector<std::uint16_t>& params) {
     const std::uint32_t size = 3 + static_cast<std::uint32_t>(params.size());
     maxRecord_ = std::max(maxRecord_, size);
@@ -84,9 +84,7 @@ class MetafileWriter {
     Record(kPolyPolygon, params);
   }
   // The rectangle records store their corners bottom-right first.
-  void Ellipse(int left, int top, int right, int bottom) {
-    Record(kEllipse, {S(bottom), S(right), S(top), S(left)});
-  }
+  void Ellipse(int left, int top, int right, int bottom) { Record(kEllipse, {S(bottom), S(right), S(top), S(left)}); }
   void Rectangle(int left, int top, int right, int bottom) {
     Record(kRectangle, {S(bottom), S(right), S(top), S(left)});
   }
@@ -98,15 +96,15 @@ class MetafileWriter {
   std::vector<std::uint8_t> Finish(int width, int height, int unitsPerInch) {
     Record(kEof, {});
     std::vector<std::uint16_t> out;
-    const std::uint16_t placeable[10] = {0xCDD7, 0x9AC6, 0, 0, 0, S(width), S(height),
-                                         static_cast<std::uint16_t>(unitsPerInch), 0, 0};
+    const std::uint16_t placeable[10] = {
+        0xCDD7, 0x9AC6, 0, 0, 0, S(width), S(height), static_cast<std::uint16_t>(unitsPerInch), 0, 0};
     std::uint16_t checksum = 0;
     for (std::uint16_t w : placeable) checksum ^= w;
     out.insert(out.end(), placeable, placeable + 10);
     out.push_back(checksum);
     const std::uint32_t totalWords = 9 + static_cast<std::uint32_t>(words_.size());
-    const std::uint16_t header[9] = {1,  9, 0x0300, Lo(totalWords), Hi(totalWords), 2,
-                                     Lo(maxRecord_), Hi(maxRecord_), 0};
+    const std::uint16_t header[9] = {1, 9, 0x0300, Lo(totalWords), Hi(totalWords), 2, Lo(maxRecord_), Hi(maxRecord_),
+                                     0};
     out.insert(out.end(), header, header + 9);
     out.insert(out.end(), words_.begin(), words_.end());
     std::vector<std::uint8_t> bytes;
@@ -117,7 +115,7 @@ class MetafileWriter {
     return bytes;
   }
 
- private:
+private:
   static std::uint16_t Lo(std::uint32_t v) { return static_cast<std::uint16_t>(v & 0xFFFF); }
   static std::uint16_t Hi(std::uint32_t v) { return static_cast<std::uint16_t>(v >> 16); }
   void Word(std::uint32_t w) { words_.push_back(static_cast<std::uint16_t>(w)); }
@@ -157,16 +155,14 @@ void WriteFlowerPotMetafile(const std::string& path) {
   wmf.Record(kSetMapMode, {8});  // anisotropic: window extent maps onto the frame
   wmf.Record(kSetWindowOrg, {0, 0});
   wmf.Record(kSetWindowExt, {1000, 1000});  // y first, then x
-  wmf.Record(kSetBkMode, {1});             // transparent behind hatches
-  wmf.Record(kSetPolyFillMode, {1});       // alternate
+  wmf.Record(kSetBkMode, {1});              // transparent behind hatches
+  wmf.Record(kSetPolyFillMode, {1});        // alternate
 
   const std::uint32_t outline = Rgb(40, 30, 30);
   // Stem and leaves.
   wmf.Pen(0, 16, Rgb(58, 128, 52));
   wmf.Brush(1, 0);
-  wmf.WithPenAndBrush([&] {
-    wmf.Polyline({{400, 645}, {395, 580}, {405, 500}, {398, 420}, {400, 330}});
-  });
+  wmf.WithPenAndBrush([&] { wmf.Polyline({{400, 645}, {395, 580}, {405, 500}, {398, 420}, {400, 330}}); });
   wmf.Pen(0, 6, Rgb(36, 90, 36));
   wmf.Brush(0, Rgb(92, 170, 72));
   wmf.WithPenAndBrush([&] {
@@ -186,8 +182,8 @@ void WriteFlowerPotMetafile(const std::string& path) {
   wmf.Pen(5, 0, 0);
   wmf.Brush(0, Rgb(92, 60, 40));
   wmf.WithPenAndBrush([&] {
-    wmf.PolyPolygon({{{265, 655}, {535, 655}, {525, 640}, {275, 640}},
-                     {{360, 650}, {380, 643}, {400, 650}, {380, 654}}});
+    wmf.PolyPolygon(
+        {{{265, 655}, {535, 655}, {525, 640}, {275, 640}}, {{360, 650}, {380, 643}, {400, 650}, {380, 654}}});
   });
   // Blossom: eight petals around a yellow centre with seeds.
   wmf.Pen(0, 6, Rgb(170, 50, 100));
@@ -225,8 +221,7 @@ void WriteFlowerPotMetafile(const std::string& path) {
     void operator()(std::FILE* f) const { std::fclose(f); }
   };
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-  if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size() ||
-      std::fflush(file.get()) != 0)
+  if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size() || std::fflush(file.get()) != 0)
     throw std::runtime_error("cannot write " + path);
 }
 

@@ -28,7 +28,7 @@ double Bell(double frequency, double age) {
 
 // Schroeder reverb: four parallel feedback combs, two series all-passes.
 class Reverb {
- public:
+public:
   explicit Reverb(int sampleRate) {
     const double combTimes[] = {0.0297, 0.0371, 0.0411, 0.0437};
     for (double time : combTimes) combs_.push_back(Line(static_cast<std::size_t>(time * sampleRate)));
@@ -54,7 +54,7 @@ class Reverb {
     return out;
   }
 
- private:
+private:
   struct Line {
     explicit Line(std::size_t length) : buffer(std::max<std::size_t>(length, 1), 0.0) {}
     std::vector<double> buffer;
@@ -72,8 +72,11 @@ std::vector<float> ComposeChords(int sampleRate) {
     int bass;
     int notes[4];
   };
-  const Chord chords[] = {{36, {60, 64, 67, 71}}, {45, {57, 60, 64, 67}}, {41, {53, 57, 60, 64}},
-                          {43, {59, 62, 64, 67}}, {36, {60, 64, 67, 74}}};
+  const Chord chords[] = {{36, {60, 64, 67, 71}},
+                          {45, {57, 60, 64, 67}},
+                          {41, {53, 57, 60, 64}},
+                          {43, {59, 62, 64, 67}},
+                          {36, {60, 64, 67, 74}}};
   constexpr double kChordLength = 2.5;
   constexpr double kTotal = 12.0;
   constexpr double kBeat = kChordLength / 8;  // the arpeggio's eighth notes
@@ -87,8 +90,7 @@ std::vector<float> ComposeChords(int sampleRate) {
       const double start = c * kChordLength;
       const double end = c == 4 ? kTotal : start + kChordLength;
       // Pads swell in over 0.5 s and overlap the next chord by 0.4 s.
-      const double envelope = std::clamp((t - start) / 0.5, 0.0, 1.0) *
-                              std::clamp((end + 0.4 - t) / 0.8, 0.0, 1.0);
+      const double envelope = std::clamp((t - start) / 0.5, 0.0, 1.0) * std::clamp((end + 0.4 - t) / 0.8, 0.0, 1.0);
       if (envelope <= 0) continue;
       double pad = 0;
       for (int note : chords[c].notes) pad += Pad(Frequency(note), t);

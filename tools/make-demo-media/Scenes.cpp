@@ -70,8 +70,7 @@ struct Canvas {
   Surface surface;
   Context cr;
   Canvas(int width, int height)
-      : surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height)),
-        cr(cairo_create(surface.get())) {}
+      : surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height)), cr(cairo_create(surface.get())) {}
   cairo_t* operator*() const { return cr.get(); }
 
   RgbImage ToImage() {
@@ -96,9 +95,7 @@ struct Canvas {
 
 void SetColour(cairo_t* cr, Colour c, double alpha = 1) { cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha); }
 
-Colour Hex(std::uint32_t rgb) {
-  return {((rgb >> 16) & 255) / 255.0, ((rgb >> 8) & 255) / 255.0, (rgb & 255) / 255.0};
-}
+Colour Hex(std::uint32_t rgb) { return {((rgb >> 16) & 255) / 255.0, ((rgb >> 8) & 255) / 255.0, (rgb & 255) / 255.0}; }
 
 }  // namespace
 
@@ -108,9 +105,11 @@ RgbImage DrawSunsetLake(int width, int height) {
   const double W = width, H = height;
   const double horizon = 0.62 * H;
   const double sunX = 0.64 * W, sunY = horizon - 0.25 * H, sunR = 0.038 * H;
-  const std::vector<std::pair<double, Colour>> skyStops = {
-      {0.0, {0.08, 0.11, 0.30}}, {0.42, {0.38, 0.27, 0.52}}, {0.72, {0.90, 0.47, 0.38}},
-      {0.92, {1.00, 0.70, 0.45}}, {1.0, {1.00, 0.84, 0.60}}};
+  const std::vector<std::pair<double, Colour>> skyStops = {{0.0, {0.08, 0.11, 0.30}},
+                                                           {0.42, {0.38, 0.27, 0.52}},
+                                                           {0.72, {0.90, 0.47, 0.38}},
+                                                           {0.92, {1.00, 0.70, 0.45}},
+                                                           {1.0, {1.00, 0.84, 0.60}}};
 
   // Mountain ridges, far to near: height above the horizon per column.
   struct Layer {
@@ -186,11 +185,10 @@ RgbImage DrawSunsetLake(int width, int height) {
         c = c + Colour{1.0, 0.78, 0.50} * (std::exp(-spread * spread) * SmoothStep(0.45, 0.8, sparkle) * 0.8);
       }
       // Shore at the bottom left with a few fir trees.
-      const double shore = H * (0.90 - 0.10 * SmoothStep(0.45 * W, 0.0, x) +
-                                0.02 * FractalNoise(x / W * 12, 1.5, 3, 53));
+      const double shore =
+          H * (0.90 - 0.10 * SmoothStep(0.45 * W, 0.0, x) + 0.02 * FractalNoise(x / W * 12, 1.5, 3, 53));
       double land = Clamp01(y - shore + 0.5);
-      const double trees[][3] = {{0.06, 0.60, 0.022}, {0.11, 0.68, 0.018}, {0.15, 0.72, 0.015},
-                                 {0.03, 0.66, 0.016}};
+      const double trees[][3] = {{0.06, 0.60, 0.022}, {0.11, 0.68, 0.018}, {0.15, 0.72, 0.015}, {0.03, 0.66, 0.016}};
       for (const auto& tree : trees) {
         const double tx = tree[0] * W, top = tree[1] * H, half = tree[2] * W;
         if (y < top || y > shore + 4) continue;
@@ -218,8 +216,7 @@ RgbImage DrawBokeh(int width, int height) {
   cairo_pattern_add_color_stop_rgb(background.get(), 1, 0.42, 0.12, 0.28);
   cairo_set_source(cr, background.get());
   cairo_paint(cr);
-  Pattern glow(cairo_pattern_create_radial(0.6 * width, 0.45 * height, 0, 0.6 * width, 0.45 * height,
-                                           0.7 * width));
+  Pattern glow(cairo_pattern_create_radial(0.6 * width, 0.45 * height, 0, 0.6 * width, 0.45 * height, 0.7 * width));
   cairo_pattern_add_color_stop_rgba(glow.get(), 0, 1.0, 0.65, 0.35, 0.35);
   cairo_pattern_add_color_stop_rgba(glow.get(), 1, 1.0, 0.65, 0.35, 0.0);
   cairo_set_source(cr, glow.get());
@@ -309,8 +306,7 @@ RgbImage DrawGeometricPoster(int width, int height) {
 namespace {
 
 // A closed hill shape: a smooth curve across the picture, filled downward.
-void HillPath(cairo_t* cr, double width, double height, double baseY, double amplitude, double phase,
-              double waves) {
+void HillPath(cairo_t* cr, double width, double height, double baseY, double amplitude, double phase, double waves) {
   cairo_move_to(cr, 0, height);
   const int segments = 48;
   for (int i = 0; i <= segments; ++i) {
@@ -381,8 +377,7 @@ RgbImage DrawHills(int width, int height) {
   const double clouds[][3] = {{0.18, 0.17, 1.0}, {0.46, 0.11, 0.8}, {0.62, 0.28, 0.6}};
   for (const auto& cloud : clouds) {
     const double cx = cloud[0] * W, cy = cloud[1] * H, s = cloud[2] * 0.05 * H;
-    const double puffs[][3] = {{-1.6, 0.3, 0.9}, {-0.6, -0.3, 1.2}, {0.6, -0.1, 1.0}, {1.5, 0.3, 0.8},
-                               {0, 0.4, 1.0}};
+    const double puffs[][3] = {{-1.6, 0.3, 0.9}, {-0.6, -0.3, 1.2}, {0.6, -0.1, 1.0}, {1.5, 0.3, 0.8}, {0, 0.4, 1.0}};
     cairo_new_path(cr);
     for (const auto& puff : puffs) {
       cairo_new_sub_path(cr);

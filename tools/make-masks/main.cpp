@@ -127,8 +127,7 @@ struct Drop {
   double start;
 };
 
-std::vector<Drop> ScatterDrops(std::uint64_t seed, int count, double minRadius, double maxRadius,
-                               double lastStart) {
+std::vector<Drop> ScatterDrops(std::uint64_t seed, int count, double minRadius, double maxRadius, double lastStart) {
   SeededRandom random(seed);
   std::vector<Drop> drops;
   for (int i = 0; i < count; ++i) {
@@ -205,15 +204,13 @@ std::vector<MaskDesign> Designs() {
          const double strand = datagen::FractalNoise((p.x + sway) * 55, p.y * 1.2, 3, 7);
          return (p.y + 0.5) * 0.72 + strand * 0.5;
        }},
-      {"hairs1.jpg", "wavy strands growing in from the left and right edges", Sampling::Average,
-       false,
+      {"hairs1.jpg", "wavy strands growing in from the left and right edges", Sampling::Average, false,
        [](Point p) {
          const double sway = 0.03 * std::sin(p.x * 8 + p.y * 3);
          const double strand = datagen::FractalNoise(p.x * 1.4, (p.y + sway) * 60, 3, 19);
          return (1 - std::fabs(p.x) / (kAspect / 2)) * 0.7 + strand * 0.55;
        }},
-      {"effekt1.jpg", "horizontal blinds opening from their middles, top slats first",
-       Sampling::Average, false,
+      {"effekt1.jpg", "horizontal blinds opening from their middles, top slats first", Sampling::Average, false,
        [](Point p) { return 0.8 * Triangle((p.y + 0.5) * 8 + 0.5) + 0.25 * (p.y + 0.5); }},
       {"effekt2.jpg", "diamonds opening in a wave from the top left", Sampling::Average, false,
        [](Point p) {
@@ -227,8 +224,7 @@ std::vector<MaskDesign> Designs() {
          const double r = p.Radius() / R;
          return 0.55 * r + 0.45 * (0.5 - 0.5 * std::cos(kTwoPi * r * 7));
        }},
-      {"effekt4.jpg", "checkerboard: every other square first, each from its middle",
-       Sampling::Earliest, false,
+      {"effekt4.jpg", "checkerboard: every other square first, each from its middle", Sampling::Earliest, false,
        [](Point p) {
          const double cells = 5;
          const double u = (p.x + kAspect / 2) * cells, v = (p.y + 0.5) * cells;
@@ -236,8 +232,7 @@ std::vector<MaskDesign> Designs() {
          const double d = std::max(std::fabs(Fraction(u) - 0.5), std::fabs(Fraction(v) - 0.5)) * 2;
          return (parity + d) / 2;
        }},
-      {"effekt5.jpg", "zoom: a rounded rectangle growing from the centre", Sampling::Average,
-       false,
+      {"effekt5.jpg", "zoom: a rounded rectangle growing from the centre", Sampling::Average, false,
        [](Point p) {
          const double u = std::fabs(p.x) / (kAspect / 2), v = std::fabs(p.y) / 0.5;
          return std::pow(std::pow(u, 6) + std::pow(v, 6), 1.0 / 6);
@@ -249,8 +244,7 @@ std::vector<MaskDesign> Designs() {
          const double across = (u * kAspect - v);
          return along + 0.07 * std::sin(kTwoPi * across * 2.2) + 0.03 * std::sin(kTwoPi * across * 5);
        }},
-      {"effekt7.jpg", "spiral: a widening spiral arm growing out of the centre",
-       Sampling::Earliest, false,
+      {"effekt7.jpg", "spiral: a widening spiral arm growing out of the centre", Sampling::Earliest, false,
        [R](Point p) {
          // phase is the angle behind the arm of an Archimedean spiral, 0..1.
          const double r = p.Radius() / R;
@@ -259,30 +253,26 @@ std::vector<MaskDesign> Designs() {
        }},
       {"effekt8.jpg", "soft noise clouds", Sampling::Average, true,
        [](Point p) { return datagen::FractalNoise(p.x * 3.5 + 10, p.y * 3.5 + 10, 5, 41); }},
-      {"effekt9.jpg", "pinwheel: eight curved blades sweeping clockwise", Sampling::Earliest,
-       false,
+      {"effekt9.jpg", "pinwheel: eight curved blades sweeping clockwise", Sampling::Earliest, false,
        [R](Point p) {
          const double bend = 1.6 * p.Radius() / R;
          return 0.85 * Fraction((p.Angle() - bend) / kTwoPi * 8) + 0.15 * p.Radius() / R;
        }},
-      {"effekt11.jpg", "honeycomb: cells opening outward from the centre", Sampling::Earliest,
-       false,
+      {"effekt11.jpg", "honeycomb: cells opening outward from the centre", Sampling::Earliest, false,
        [R](Point p) {
          const HexCell cell = NearestHex(p, 0.065);
          return 0.65 * cell.centre.Radius() / R + 0.35 * cell.distance;
        }},
-      {"StarEffekt.jpg", "star burst: twelve rays shoot out, then the rest fills in",
-       Sampling::Average, false,
+      {"StarEffekt.jpg", "star burst: twelve rays shoot out, then the rest fills in", Sampling::Average, false,
        [R](Point p) {
          const double a = p.Angle();
          const double ray = std::pow(0.5 + 0.5 * std::cos(12 * a), 8);
          const double fine = std::pow(0.5 + 0.5 * std::cos(24 * a + kPi), 12) * 0.5;
          return p.Radius() / R * (1 - 0.6 * std::max(ray, fine));
        }},
-      {"stareffekt1.jpg", "one five-pointed star growing from the centre", Sampling::Average,
-       false, [](Point p) { return StarScale(p, 5, 0.45, 0); }},
-      {"stareffekt2.jpg", "many stars appearing and growing until they meet", Sampling::Average,
-       false,
+      {"stareffekt1.jpg", "one five-pointed star growing from the centre", Sampling::Average, false,
+       [](Point p) { return StarScale(p, 5, 0.45, 0); }},
+      {"stareffekt2.jpg", "many stars appearing and growing until they meet", Sampling::Average, false,
        [stars](Point p) {
          double t = std::numeric_limits<double>::max();
          for (const Star& s : stars) {
@@ -293,8 +283,7 @@ std::vector<MaskDesign> Designs() {
        }},
       {"stareffekt3.jpg", "a six-pointed star turning as it grows", Sampling::Average, false,
        [](Point p) { return StarScale(p, 6, 0.5, -2.2 * p.Radius()); }},
-      {"swirl.jpg", "drain: three arms swirling in from the edges to the centre",
-       Sampling::Average, false,
+      {"swirl.jpg", "drain: three arms swirling in from the edges to the centre", Sampling::Average, false,
        [R](Point p) {
          const double r = p.Radius() / R;
          const double arm = 0.5 + 0.5 * std::cos(3 * p.Angle() + 14 * r);
@@ -307,9 +296,10 @@ std::vector<MaskDesign> Designs() {
          return 0.6 * r + 0.4 * arm * SmoothStep(0, 0.15, r);
        }},
       {"heart.jpg", "a heart growing from the middle", Sampling::Average, false,
-       [](Point p) { return HeartScale({p.x * 2.4, p.y * 2.4}); }},
-      {"radar1.jpg", "radar: a curved beam sweeping clockwise from twelve o'clock",
-       Sampling::Earliest, false,
+       [](Point p) {
+         return HeartScale({p.x * 2.4, p.y * 2.4});
+       }},
+      {"radar1.jpg", "radar: a curved beam sweeping clockwise from twelve o'clock", Sampling::Earliest, false,
        [R](Point p) {
          const double r = p.Radius() / R;
          return Fraction((p.Angle() - 0.9 * r) / kTwoPi + 0.9 / kTwoPi * 0.5);
@@ -344,8 +334,7 @@ GreyImage RenderMask(const MaskDesign& design) {
       double sum = 0, earliest = std::numeric_limits<double>::max();
       for (int sy = 0; sy < kSub; ++sy) {
         for (int sx = 0; sx < kSub; ++sx) {
-          const Point p{((x + (sx + 0.5) / kSub) / kWidth - 0.5) * kAspect,
-                        (y + (sy + 0.5) / kSub) / kHeight - 0.5};
+          const Point p{((x + (sx + 0.5) / kSub) / kWidth - 0.5) * kAspect, (y + (sy + 0.5) / kSub) / kHeight - 0.5};
           const double t = design.field(p);
           sum += t;
           earliest = std::min(earliest, t);
@@ -360,8 +349,7 @@ GreyImage RenderMask(const MaskDesign& design) {
   if (design.equalise) {
     std::vector<std::size_t> order(times.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return times[a] < times[b]; });
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return times[a] < times[b]; });
     for (std::size_t rank = 0; rank < order.size(); ++rank)
       image.pixels[order[rank]] = static_cast<std::uint8_t>(rank * 256 / order.size());
   } else {
@@ -382,16 +370,14 @@ struct ContextFree {
 
 // One row per mask: the mask, then the stage at 1/4, 1/2 and 3/4 of the run
 // (revealed part light, waiting part dark).
-void WriteSheet(const std::string& path, const std::vector<MaskDesign>& designs,
-                const std::vector<GreyImage>& masks) {
+void WriteSheet(const std::string& path, const std::vector<MaskDesign>& designs, const std::vector<GreyImage>& masks) {
   constexpr int kThumbW = kWidth / 2, kThumbH = kHeight / 2, kGap = 6, kLabel = 16;
   constexpr int kColumnsPerMask = 4, kMasksPerRow = 2;
   const int rows = static_cast<int>((masks.size() + kMasksPerRow - 1) / kMasksPerRow);
   const int blockW = kColumnsPerMask * (kThumbW + kGap) + 3 * kGap;
   const int width = kMasksPerRow * blockW;
   const int height = rows * (kThumbH + kLabel + kGap) + kGap;
-  std::unique_ptr<cairo_surface_t, SurfaceFree> surface(
-      cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
+  std::unique_ptr<cairo_surface_t, SurfaceFree> surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
   std::unique_ptr<cairo_t, ContextFree> cr(cairo_create(surface.get()));
   cairo_set_source_rgb(cr.get(), 0.93, 0.93, 0.93);
   cairo_paint(cr.get());
@@ -410,8 +396,8 @@ void WriteSheet(const std::string& path, const std::vector<MaskDesign>& designs,
           std::uint32_t rgb;
           if (column == 0) rgb = static_cast<std::uint32_t>(v) * 0x010101u;
           else rgb = v < threshold ? 0xF2B04Cu : 0x1E2A4Au;
-          auto* pixel = reinterpret_cast<std::uint32_t*>(
-              data + static_cast<std::size_t>(oy + y) * stride) + ox + column * (kThumbW + kGap) + x;
+          auto* pixel = reinterpret_cast<std::uint32_t*>(data + static_cast<std::size_t>(oy + y) * stride) + ox +
+                        column * (kThumbW + kGap) + x;
           *pixel = rgb;
         }
       }

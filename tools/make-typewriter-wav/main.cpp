@@ -40,12 +40,11 @@ int main(int argc, char** argv) {
                          0.25 * std::sin(kTwoPi * 3710 * t + 0.7) * std::exp(-t / 0.0025);
     // Platen: a short low knock, a little delayed behind the strike.
     const double knockTime = std::max(0.0, t - 0.0015);
-    const double knock = 0.55 * std::sin(kTwoPi * 180 * knockTime) * std::exp(-knockTime / 0.007) *
-                         (t >= 0.0015 ? 1.0 : 0.0);
+    const double knock =
+        0.55 * std::sin(kTwoPi * 180 * knockTime) * std::exp(-knockTime / 0.007) * (t >= 0.0015 ? 1.0 : 0.0);
     // Fade the last 5 ms to zero so the click ends without a step.
     const double tail = std::clamp((kLength - t) / 0.005, 0.0, 1.0);
-    samples[static_cast<std::size_t>(i)] =
-        static_cast<float>(0.8 * (strike + frame + knock) * tail);
+    samples[static_cast<std::size_t>(i)] = static_cast<float>(0.8 * (strike + frame + knock) * tail);
   }
   // Normalise the peak to -1 dBFS.
   float peak = 0;

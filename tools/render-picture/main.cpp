@@ -75,10 +75,8 @@ void PrintInk(const char* Name, cairo_surface_t* S) {
       for (int Sh = 0; Sh < 24; Sh += 8) D += std::abs(int((P >> Sh) & 0xFF) - int((Bg >> Sh) & 0xFF));
       if (D > 96) L = std::min(L, X), T = std::min(T, Y), R = std::max(R, X), B = std::max(B, Y);
     }
-  if (R < 0)
-    std::printf("%s: %dx%d, nothing drawn\n", Name, W, H);
-  else
-    std::printf("%s: %dx%d, drawn box x %d..%d y %d..%d (%dx%d)\n", Name, W, H, L, R, T, B, R - L + 1, B - T + 1);
+  if (R < 0) std::printf("%s: %dx%d, nothing drawn\n", Name, W, H);
+  else std::printf("%s: %dx%d, drawn box x %d..%d y %d..%d (%dx%d)\n", Name, W, H, L, R, T, B, R - L + 1, B - T + 1);
 }
 
 }  // namespace

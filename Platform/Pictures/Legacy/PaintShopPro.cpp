@@ -34,7 +34,7 @@ enum : std::uint16_t {
 
 struct Block {
   std::uint16_t Id = 0;
-  std::size_t Info = 0;     // start of the block's own data
+  std::size_t Info = 0;      // start of the block's own data
   std::size_t InfoSize = 0;  // the leading chunk (version 3: its stated length)
   std::size_t End = 0;
 };
@@ -103,7 +103,7 @@ private:
   std::vector<Block> Blocks(std::size_t At, std::size_t End) const {
     std::vector<Block> Out;
     while (At + 4 <= End) {
-      if (R_.U32(At) != 0x004B427E) {  // "~BK\0"
+      if (R_.U32(At) != 0x004B427E) {      // "~BK\0"
         std::uint32_t Chunk = R_.U32(At);  // a size-prefixed chunk between blocks
         if (Chunk < 4 || Chunk > End - At) break;
         At += Chunk;
@@ -113,7 +113,8 @@ private:
       B.Id = R_.U16(At + 4);
       std::size_t Header = Major_ == 3 ? 14 : 10;
       std::uint32_t Length = R_.U32(At + (Major_ == 3 ? 10 : 6));
-      if (At + Header > End || Length > End - At - Header) throw PictureError("Paint-Shop-Pro-Block außerhalb der Datei");
+      if (At + Header > End || Length > End - At - Header)
+        throw PictureError("Paint-Shop-Pro-Block außerhalb der Datei");
       B.Info = At + Header;
       B.End = B.Info + Length;
       if (Major_ == 3) {
@@ -220,9 +221,10 @@ private:
     CheckRasterSize(Width, Height);
 
     int Depth = Image.BitDepth;
-    if (Depth != 1 && Depth != 4 && Depth != 8 && Depth != 24) throw PictureError("Paint-Shop-Pro-Farbtiefe nicht unterstützt");
-    std::size_t RowBytes = Depth == 24 ? static_cast<std::size_t>(Width)
-                                       : ((static_cast<std::size_t>(Width) * Depth + 31) / 32) * 4;
+    if (Depth != 1 && Depth != 4 && Depth != 8 && Depth != 24)
+      throw PictureError("Paint-Shop-Pro-Farbtiefe nicht unterstützt");
+    std::size_t RowBytes =
+        Depth == 24 ? static_cast<std::size_t>(Width) : ((static_cast<std::size_t>(Width) * Depth + 31) / 32) * 4;
     if (Depth == 8) RowBytes = static_cast<std::size_t>(Width);
     std::size_t Plane = RowBytes * static_cast<std::size_t>(Height);
 
@@ -261,10 +263,8 @@ private:
           if (Depth == 8) Index = Channels[0][Row + X];
           else if (Depth == 4) Index = (Channels[0][Row + X / 2] >> ((X & 1) ? 0 : 4)) & 0x0F;
           else Index = (Channels[0][Row + X / 8] >> (7 - X % 8)) & 1;
-          if (Image.Grey && Depth == 8)
-            Color = Index * 0x010101u;
-          else
-            Color = Index < Palette.size() ? Palette[Index] & 0xFFFFFF : (Index ? 0xFFFFFFu : 0u);
+          if (Image.Grey && Depth == 8) Color = Index * 0x010101u;
+          else Color = Index < Palette.size() ? Palette[Index] & 0xFFFFFF : (Index ? 0xFFFFFFu : 0u);
         }
         std::uint32_t Alpha = Channels[3].empty() ? 255 : Channels[3][static_cast<std::size_t>(Y * Width + X)];
         Out.At(static_cast<std::int32_t>(Tx), static_cast<std::int32_t>(Ty)) = (Alpha << 24) | Color;

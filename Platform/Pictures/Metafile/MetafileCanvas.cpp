@@ -41,19 +41,17 @@ std::shared_ptr<cairo_surface_t> HatchCell(std::uint32_t Hatch, std::uint32_t Co
   cairo_surface_flush(S.get());
   auto* P = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(S.get()));
   int Stride = cairo_image_surface_get_stride(S.get()) / 4;
-  auto Argb = [](std::uint32_t C) {
-    return 0xFF000000u | ((C & 0xFF) << 16) | (C & 0xFF00) | ((C >> 16) & 0xFF);
-  };
+  auto Argb = [](std::uint32_t C) { return 0xFF000000u | ((C & 0xFF) << 16) | (C & 0xFF00) | ((C >> 16) & 0xFF); };
   for (int Y = 0; Y < 8; ++Y)
     for (int X = 0; X < 8; ++X) {
       bool On = false;
       switch (Hatch) {
-        case 0: On = Y == 3; break;                      // horizontal
-        case 1: On = X == 3; break;                      // vertical
-        case 2: On = X == Y; break;                      // forward diagonal
-        case 3: On = X + Y == 7; break;                  // backward diagonal
-        case 4: On = X == 3 || Y == 3; break;            // cross
-        default: On = X == Y || X + Y == 7; break;       // diagonal cross
+        case 0: On = Y == 3; break;                 // horizontal
+        case 1: On = X == 3; break;                 // vertical
+        case 2: On = X == Y; break;                 // forward diagonal
+        case 3: On = X + Y == 7; break;             // backward diagonal
+        case 4: On = X == 3 || Y == 3; break;       // cross
+        default: On = X == Y || X + Y == 7; break;  // diagonal cross
       }
       P[Y * Stride + X] = On ? Argb(Color) : (Opaque ? Argb(Bk) : 0);
     }
@@ -71,7 +69,8 @@ std::shared_ptr<cairo_surface_t> Recolored(cairo_surface_t* Mask, std::uint32_t 
   cairo_surface_flush(S.get());
   const auto* From = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(Mask));
   auto* To = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(S.get()));
-  const int FromStride = cairo_image_surface_get_stride(Mask) / 4, ToStride = cairo_image_surface_get_stride(S.get()) / 4;
+  const int FromStride = cairo_image_surface_get_stride(Mask) / 4,
+            ToStride = cairo_image_surface_get_stride(S.get()) / 4;
   auto Argb = [](std::uint32_t C) { return 0xFF000000u | ((C & 0xFF) << 16) | (C & 0xFF00) | ((C >> 16) & 0xFF); };
   for (int Y = 0; Y < H; ++Y)
     for (int X = 0; X < W; ++X) {
@@ -206,14 +205,14 @@ bool GdiCanvas::SetPenSource() {
   cairo_set_line_width(Cr_, Width);
   bool Thin = Width <= 1.5;
   std::uint32_t Cap = P.Style & 0xF00, Join = P.Style & 0xF000;
-  cairo_set_line_cap(Cr_, Thin ? CAIRO_LINE_CAP_BUTT
-                               : Cap == 0x100 ? CAIRO_LINE_CAP_SQUARE
-                               : Cap == 0x200 ? CAIRO_LINE_CAP_BUTT
-                                              : CAIRO_LINE_CAP_ROUND);
-  cairo_set_line_join(Cr_, Thin ? CAIRO_LINE_JOIN_MITER
-                                : Join == 0x1000 ? CAIRO_LINE_JOIN_BEVEL
-                                : Join == 0x2000 ? CAIRO_LINE_JOIN_MITER
-                                                 : CAIRO_LINE_JOIN_ROUND);
+  cairo_set_line_cap(Cr_, Thin           ? CAIRO_LINE_CAP_BUTT
+                          : Cap == 0x100 ? CAIRO_LINE_CAP_SQUARE
+                          : Cap == 0x200 ? CAIRO_LINE_CAP_BUTT
+                                         : CAIRO_LINE_CAP_ROUND);
+  cairo_set_line_join(Cr_, Thin             ? CAIRO_LINE_JOIN_MITER
+                           : Join == 0x1000 ? CAIRO_LINE_JOIN_BEVEL
+                           : Join == 0x2000 ? CAIRO_LINE_JOIN_MITER
+                                            : CAIRO_LINE_JOIN_ROUND);
   std::vector<double> Dashes;
   double Unit = Thin ? 1 : Width / 3;
   switch (P.Style & 0xF) {
@@ -237,10 +236,8 @@ bool GdiCanvas::SetPenSource() {
   double X1, Y1, X2, Y2;
   cairo_path_extents(Cr_, &X1, &Y1, &X2, &Y2);
   bool Huge = !(X2 - X1 < 1e5) || !(Y2 - Y1 < 1e5);
-  if (Sum >= 4 && !Huge)
-    cairo_set_dash(Cr_, Dashes.data(), static_cast<int>(Dashes.size()), 0);
-  else
-    cairo_set_dash(Cr_, nullptr, 0, 0);
+  if (Sum >= 4 && !Huge) cairo_set_dash(Cr_, Dashes.data(), static_cast<int>(Dashes.size()), 0);
+  else cairo_set_dash(Cr_, nullptr, 0, 0);
   return true;
 }
 
@@ -465,10 +462,8 @@ void GdiCanvas::ArcPath(RectD Box, PointD Start, PointD End, bool Connect) {
   if (!Connect) cairo_new_sub_path(Cr_);
   cairo_translate(Cr_, Cx, Cy);
   cairo_scale(Cr_, Rx, Ry);
-  if (Negative)
-    cairo_arc_negative(Cr_, 0, 0, 1, A1, A2);
-  else
-    cairo_arc(Cr_, 0, 0, 1, A1, A2);
+  if (Negative) cairo_arc_negative(Cr_, 0, 0, 1, A1, A2);
+  else cairo_arc(Cr_, 0, 0, 1, A1, A2);
   cairo_set_matrix(Cr_, &M);
 }
 
@@ -513,10 +508,8 @@ void GdiCanvas::AngleArc(PointD Center, double Radius, double StartDegrees, doub
   if (!cairo_has_current_point(Cr_)) cairo_move_to(Cr_, Dc_.Current.X, Dc_.Current.Y);
   // Angles count counter-clockwise with y pointing up on the screen.
   double A1 = -StartDegrees * Pi / 180, A2 = -(StartDegrees + SweepDegrees) * Pi / 180;
-  if (SweepDegrees >= 0)
-    cairo_arc_negative(Cr_, Center.X, Center.Y, Radius, A1, A2);
-  else
-    cairo_arc(Cr_, Center.X, Center.Y, Radius, A1, A2);
+  if (SweepDegrees >= 0) cairo_arc_negative(Cr_, Center.X, Center.Y, Radius, A1, A2);
+  else cairo_arc(Cr_, Center.X, Center.Y, Radius, A1, A2);
   double X, Y;
   cairo_get_current_point(Cr_, &X, &Y);
   Dc_.Current = {X, Y};
@@ -650,15 +643,17 @@ bool GdiCanvas::RasterOperation(RectD Dest, RectD Source, const Dib* Bitmap, cai
   const int DstStride = cairo_image_surface_get_stride(Target) / 4;
   auto Row = [](SurfacePtr& S, int Y) {
     return S ? reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(S.get()) +
-                                                      static_cast<std::size_t>(Y) * cairo_image_surface_get_stride(S.get()))
+                                                      static_cast<std::size_t>(Y) *
+                                                          cairo_image_surface_get_stride(S.get()))
              : nullptr;
   };
   for (int Y = 0; Y < H; ++Y) {
     const std::uint32_t* D = Dst + static_cast<std::size_t>(Top + Y) * DstStride + Left;
     const std::uint32_t* Pp = Row(PatternLayer, Y);
     const std::uint32_t* Sp = Row(SourceLayer, Y);
-    auto* Out = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(Result.get()) +
-                                                 static_cast<std::size_t>(Y) * cairo_image_surface_get_stride(Result.get()));
+    auto* Out =
+        reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(Result.get()) +
+                                         static_cast<std::size_t>(Y) * cairo_image_surface_get_stride(Result.get()));
     for (int X = 0; X < W; ++X) {
       const std::uint32_t Dv = D[X], Pv = Pp ? Pp[X] : 0, Sv = Sp ? Sp[X] : 0;
       std::uint32_t V = 0;
@@ -797,10 +792,8 @@ void GdiCanvas::Text(PointD Reference, const std::vector<std::string>& Units, co
       SetColor(Cr_, Dc_.BkColor);
       cairo_fill_preserve(Cr_);
     }
-    if (Options & 0x04)
-      cairo_clip(Cr_);  // clipped to the rectangle
-    else
-      cairo_new_path(Cr_);
+    if (Options & 0x04) cairo_clip(Cr_);  // clipped to the rectangle
+    else cairo_new_path(Cr_);
   }
   cairo_set_matrix(Cr_, &Base_);
   std::string Family = F.Face.empty() ? std::string("sans-serif") : F.Face;
@@ -819,12 +812,9 @@ void GdiCanvas::Text(PointD Reference, const std::vector<std::string>& Units, co
   // A negative height is the character height (the em), a positive one the
   // cell height (ascent plus descent); both in logical units.
   double Em;
-  if (F.Height < 0)
-    Em = -static_cast<double>(F.Height) * Sy;
-  else if (F.Height > 0)
-    Em = F.Height * Sy * Probe / std::max(Probe / 2, Unit.ascent + Unit.descent);
-  else
-    Em = 12 * PixelScale;
+  if (F.Height < 0) Em = -static_cast<double>(F.Height) * Sy;
+  else if (F.Height > 0) Em = F.Height * Sy * Probe / std::max(Probe / 2, Unit.ascent + Unit.descent);
+  else Em = 12 * PixelScale;
   if (!(Em > 0.05) || Em > 1e5) {
     cairo_restore(Cr_);
     return;
@@ -1054,8 +1044,8 @@ void GdiCanvas::SaveDc() {
 }
 
 void GdiCanvas::RestoreDc(int Relative) {
-  std::int64_t Levels = Relative < 0 ? -static_cast<std::int64_t>(Relative)
-                                     : static_cast<std::int64_t>(Saved_.size()) - Relative + 1;
+  std::int64_t Levels =
+      Relative < 0 ? -static_cast<std::int64_t>(Relative) : static_cast<std::int64_t>(Saved_.size()) - Relative + 1;
   if (Levels <= 0 || Levels > static_cast<std::int64_t>(Saved_.size())) return;
   std::unique_ptr<cairo_path_t, PathDeleter> Pending;
   if (InPath_) Pending.reset(cairo_copy_path(Cr_));

@@ -80,7 +80,7 @@ using GdiObject = std::variant<std::monostate, Pen, Brush, Font, Region, Palette
 GdiObject StockObject(std::uint32_t Index);
 
 struct DcState {
-  Pen CurrentPen;    // default: black cosmetic pen
+  Pen CurrentPen;      // default: black cosmetic pen
   Brush CurrentBrush;  // default: white brush
   Font CurrentFont;
   std::uint32_t TextColor = 0;

@@ -17,8 +17,7 @@ SurfacePtr MakeSurface(int Width, int Height) {
   return S;
 }
 
-std::optional<Dib> DecodeDib(std::span<const std::uint8_t> Info, std::span<const std::uint8_t> Bits,
-                             bool KeepAlpha) {
+std::optional<Dib> DecodeDib(std::span<const std::uint8_t> Info, std::span<const std::uint8_t> Bits, bool KeepAlpha) {
   try {
     DibRaster Raster = ReadDib(Info, Bits, KeepAlpha ? DibAlpha::FourthByte : DibAlpha::None);
     const RasterImage& Image = Raster.Image;
@@ -67,9 +66,9 @@ namespace {
 
 // The default palette: the 20 static colours, as RGBQUAD bytes (blue, green, red).
 constexpr std::uint8_t DefaultPalette[20][3] = {
-    {0, 0, 0},       {0, 0, 128},     {0, 128, 0},   {0, 128, 128},   {128, 0, 0},   {128, 0, 128}, {128, 128, 0},
-    {192, 192, 192}, {192, 220, 192}, {240, 202, 166}, {240, 251, 255}, {164, 160, 160}, {128, 128, 128},
-    {0, 0, 255},     {0, 255, 0},     {0, 255, 255}, {255, 0, 0},     {255, 0, 255}, {255, 255, 0}, {255, 255, 255}};
+    {0, 0, 0},       {0, 0, 128},     {0, 128, 0},     {0, 128, 128},   {128, 0, 0},     {128, 0, 128},   {128, 128, 0},
+    {192, 192, 192}, {192, 220, 192}, {240, 202, 166}, {240, 251, 255}, {164, 160, 160}, {128, 128, 128}, {0, 0, 255},
+    {0, 255, 0},     {0, 255, 255},   {255, 0, 0},     {255, 0, 255},   {255, 255, 0},   {255, 255, 255}};
 
 // The header with a colour table of RGB quads made from the index table.
 std::vector<std::uint8_t> WithColours(std::span<const std::uint8_t> Info, std::size_t HeaderEnd, std::size_t Entries) {

@@ -22,7 +22,7 @@ using namespace metafile;
 constexpr std::uint32_t EmfSignature = 0x464D4520;
 
 struct EmfLayout {
-  RectD Frame;          // device units of the reference device
+  RectD Frame;              // device units of the reference device
   double MmX = 1, MmY = 1;  // device pixels per millimetre
 };
 
@@ -65,7 +65,8 @@ public:
     if (D.MapMode == 1) {
       cairo_matrix_init_identity(&Page);
     } else {
-      cairo_matrix_init(&Page, Sx, 0, 0, Sy, D.ViewportOrg.X - D.WindowOrg.X * Sx, D.ViewportOrg.Y - D.WindowOrg.Y * Sy);
+      cairo_matrix_init(&Page, Sx, 0, 0, Sy, D.ViewportOrg.X - D.WindowOrg.X * Sx,
+                        D.ViewportOrg.Y - D.WindowOrg.Y * Sy);
     }
     if (D.MapMode == 1) {
       // In the text mode origins still shift the picture.
@@ -168,10 +169,8 @@ private:
     std::vector<std::uint32_t> Counts(Polys);
     for (std::uint32_t I = 0; I < Polys; ++I) Counts[I] = R.U32(32 + std::size_t{I} * 4);
     auto P = Points(R, 32 + std::size_t{Polys} * 4, Total, Short);
-    if (Closed)
-      C_.PolyPolygon(P, Counts);
-    else
-      C_.PolyPolyline(P, Counts);
+    if (Closed) C_.PolyPolygon(P, Counts);
+    else C_.PolyPolyline(P, Counts);
   }
 
   void SetWorld(const ByteReader& R, std::size_t At, cairo_matrix_t& M) {
@@ -322,7 +321,8 @@ private:
         // is used; a DIB pattern brush keeps the colours of its bitmap.
         auto Bitmap = RecordBitmap(R, 16, false, R.U32(12) == 1);
         Brush B{0, 0x808080, 0, nullptr};
-        if (Bitmap) B = Brush{5, 0, 0, std::shared_ptr<cairo_surface_t>(Bitmap->Surface.release(), cairo_surface_destroy)};
+        if (Bitmap)
+          B = Brush{5, 0, 0, std::shared_ptr<cairo_surface_t>(Bitmap->Surface.release(), cairo_surface_destroy)};
         B.Monochrome = Bitmap && Type == 93;
         C_.PutObject(R.U32(8), B);
         break;
@@ -355,7 +355,10 @@ private:
       case 46:
       case 47:
       case 55: {
-        ArcKind Kind = Type == 45 ? ArcKind::Arc : Type == 46 ? ArcKind::Chord : Type == 47 ? ArcKind::Pie : ArcKind::ArcTo;
+        ArcKind Kind = Type == 45   ? ArcKind::Arc
+                       : Type == 46 ? ArcKind::Chord
+                       : Type == 47 ? ArcKind::Pie
+                                    : ArcKind::ArcTo;
         C_.Arc(Kind, ReadRect(R, 8), {double(R.I32(24)), double(R.I32(28))}, {double(R.I32(32)), double(R.I32(36))});
         break;
       }
@@ -419,8 +422,8 @@ private:
         break;
       }
       case 81: {
-        double X = R.I32(24), Y = R.I32(28), SrcX = R.I32(32), SrcY = R.I32(36), SrcW = R.I32(40),
-               SrcH = R.I32(44), W = R.I32(72), H = R.I32(76);
+        double X = R.I32(24), Y = R.I32(28), SrcX = R.I32(32), SrcY = R.I32(36), SrcW = R.I32(40), SrcH = R.I32(44),
+               W = R.I32(72), H = R.I32(76);
         std::uint32_t Rop = R.U32(68);
         auto Bitmap = RecordBitmap(R, 48, false);
         if (!Bitmap) {

@@ -22,8 +22,7 @@ public:
   using PlayFunction = void (*)(std::span<const std::uint8_t> Bytes, const Layout& L, cairo_t* Target, double X,
                                 double Y, double W, double H, double PixelScale);
 
-  MetafilePicture(std::vector<std::uint8_t> Bytes, Layout L, std::int32_t Width, std::int32_t Height,
-                  PlayFunction Play)
+  MetafilePicture(std::vector<std::uint8_t> Bytes, Layout L, std::int32_t Width, std::int32_t Height, PlayFunction Play)
       : Bytes_(std::move(Bytes)), Layout_(std::move(L)), Width_(Width), Height_(Height), Play_(Play) {}
   std::int32_t Width() const override { return Width_; }
   std::int32_t Height() const override { return Height_; }

@@ -23,13 +23,14 @@ constexpr std::uint32_t PlaceableKey = 0x9AC6CDD7;
 
 struct WmfLayout {
   std::size_t FirstRecord = 0;
-  RectD Frame;             // logical units
+  RectD Frame;  // logical units
   double UnitsPerInch = 96;
 };
 
 class WmfCanvas final : public GdiCanvas {
 public:
-  WmfCanvas(cairo_t* Cr, double X, double Y, double W, double H) : GdiCanvas(Cr, X, Y, W, H), X_(X), Y_(Y), W_(W), H_(H) {}
+  WmfCanvas(cairo_t* Cr, double X, double Y, double W, double H)
+      : GdiCanvas(Cr, X, Y, W, H), X_(X), Y_(Y), W_(W), H_(H) {}
   cairo_matrix_t LogicalToTarget() const override {
     const DcState& D = const_cast<WmfCanvas*>(this)->Dc();
     double Ex = D.WindowExt.X == 0 ? 1 : D.WindowExt.X, Ey = D.WindowExt.Y == 0 ? 1 : D.WindowExt.Y;
@@ -70,10 +71,8 @@ Region ReadRegion(const ByteReader& R) {
       Rects.push_back({double(R.I16(At + I * 2)), Top, double(R.I16(At + I * 2 + 2)), Bottom});
     At += std::size_t{Count} * 2 + 2;
   }
-  if (Ok && Scans > 0)
-    Out.Rects = std::move(Rects);
-  else if (Box.Right > Box.Left && Box.Bottom > Box.Top)
-    Out.Rects.push_back(Box);
+  if (Ok && Scans > 0) Out.Rects = std::move(Rects);
+  else if (Box.Right > Box.Left && Box.Bottom > Box.Top) Out.Rects.push_back(Box);
   return Out;
 }
 
@@ -242,10 +241,8 @@ private:
       case 0x0325: {
         std::uint16_t Count = R.U16(6);
         auto P = Points(R, 8, Count);
-        if (Function == 0x0324)
-          C_.Polygon(P);
-        else
-          C_.Polyline(P, false);
+        if (Function == 0x0324) C_.Polygon(P);
+        else C_.Polyline(P, false);
         break;
       }
       case 0x0538: {
@@ -334,18 +331,14 @@ private:
       case 0x012D: {
         const GdiObject* O = C_.FindObject(R.U16(6));
         if (!O) break;
-        if (auto* Rg = std::get_if<Region>(O))
-          C_.ClipRects(Rg->Rects, ClipCopy, true);
-        else
-          C_.SelectObject(*O);
+        if (auto* Rg = std::get_if<Region>(O)) C_.ClipRects(Rg->Rects, ClipCopy, true);
+        else C_.SelectObject(*O);
         break;
       }
       case 0x01F0: C_.DeleteObject(R.U16(6)); break;
       case 0x012C: {
-        if (const Region* Rg = RegionAt(R.U16(6)))
-          C_.ClipRects(Rg->Rects, ClipCopy, true);
-        else
-          C_.ResetClip();
+        if (const Region* Rg = RegionAt(R.U16(6))) C_.ClipRects(Rg->Rects, ClipCopy, true);
+        else C_.ResetClip();
         break;
       }
       case 0x0416: C_.IntersectClip(Box(R, 6)); break;
@@ -470,7 +463,8 @@ std::unique_ptr<Picture> DecodeWmf(std::span<const std::uint8_t> Bytes, const De
 
     // A placeable header whose box has no width or height says nothing about
     // the extent: the records decide, as for a file without that header.
-    const bool BoxUsable = Placeable && Layout.Frame.Right != Layout.Frame.Left && Layout.Frame.Bottom != Layout.Frame.Top;
+    const bool BoxUsable =
+        Placeable && Layout.Frame.Right != Layout.Frame.Left && Layout.Frame.Bottom != Layout.Frame.Top;
 
     // Walk the chain: every record must lie inside the file. On the way,
     // note the window and the bounds of what the records draw.
@@ -492,7 +486,8 @@ std::unique_ptr<Picture> DecodeWmf(std::span<const std::uint8_t> Bytes, const De
         auto Point = [&](std::size_t YOffset) { Include(Drawn, Any, Rec.I16(YOffset + 2), Rec.I16(YOffset)); };
         // A rectangle stored as height, width, y, x.
         auto Sized = [&](std::size_t HOffset) {
-          const double H = Rec.I16(HOffset), W = Rec.I16(HOffset + 2), Y = Rec.I16(HOffset + 4), X = Rec.I16(HOffset + 6);
+          const double H = Rec.I16(HOffset), W = Rec.I16(HOffset + 2), Y = Rec.I16(HOffset + 4),
+                       X = Rec.I16(HOffset + 6);
           Include(Drawn, Any, X, Y);
           Include(Drawn, Any, X + W, Y + H);
         };
@@ -501,7 +496,9 @@ std::unique_ptr<Picture> DecodeWmf(std::span<const std::uint8_t> Bytes, const De
           // it wide per character, placed by the text alignment.
           const double W = FontHeight * 0.6 * static_cast<double>(Count);
           const double Left = (TextAlign & 6) == 6 ? X - W / 2 : (TextAlign & 6) == 2 ? X - W : X;
-          const double Top = (TextAlign & 24) == 24 ? Y - FontHeight * 0.75 : (TextAlign & 24) == 8 ? Y - FontHeight : Y;
+          const double Top = (TextAlign & 24) == 24  ? Y - FontHeight * 0.75
+                             : (TextAlign & 24) == 8 ? Y - FontHeight
+                                                     : Y;
           Include(Drawn, Any, Left, Top);
           Include(Drawn, Any, Left + W, Top + FontHeight);
         };
@@ -532,19 +529,20 @@ std::unique_ptr<Picture> DecodeWmf(std::span<const std::uint8_t> Bytes, const De
             break;
           }
           case 0x041B:  // rectangle, ellipse: bottom, right, top, left
-          case 0x0418:
-            Point(6), Point(10);
-            break;
-          case 0x061C: Point(10), Point(14); break;                 // round rectangle
-          case 0x0817: case 0x081A: case 0x0830: Point(14), Point(18); break;  // arcs: their box
-          case 0x0213: case 0x0214: Point(6); break;                // line to, move to
-          case 0x061D: Sized(10); break;                            // pattern blit
-          case 0x0940: Sized(Size == 24 ? 16 : 14); break;          // bitmap blit (without a bitmap: pattern)
-          case 0x0B41: Sized(Size == 28 ? 20 : 18); break;          // stretched bitmap blit
-          case 0x0F43: Sized(20); break;                            // stretched DIB
-          case 0x0922: Sized(Size == 24 ? 16 : 14); break;          // old bitmap blit
-          case 0x0B23: Sized(Size == 30 ? 20 : 18); break;          // old stretched blit
-          case 0x0D33: Sized(16); break;                            // DIB to device
+          case 0x0418: Point(6), Point(10); break;
+          case 0x061C: Point(10), Point(14); break;  // round rectangle
+          case 0x0817:
+          case 0x081A:
+          case 0x0830: Point(14), Point(18); break;  // arcs: their box
+          case 0x0213:
+          case 0x0214: Point(6); break;                     // line to, move to
+          case 0x061D: Sized(10); break;                    // pattern blit
+          case 0x0940: Sized(Size == 24 ? 16 : 14); break;  // bitmap blit (without a bitmap: pattern)
+          case 0x0B41: Sized(Size == 28 ? 20 : 18); break;  // stretched bitmap blit
+          case 0x0F43: Sized(20); break;                    // stretched DIB
+          case 0x0922: Sized(Size == 24 ? 16 : 14); break;  // old bitmap blit
+          case 0x0B23: Sized(Size == 30 ? 20 : 18); break;  // old stretched blit
+          case 0x0D33: Sized(16); break;                    // DIB to device
           case 0x012E: TextAlign = Rec.U16(6); break;
           case 0x02FB: {
             const double H = std::fabs(Rec.I16(6));

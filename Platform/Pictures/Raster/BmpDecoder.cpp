@@ -107,8 +107,7 @@ std::unique_ptr<Picture> DecodeBmp(Bytes Data, const DecodeHints&) {
 
 std::unique_ptr<Picture> DecodeIco(Bytes Data, const DecodeHints&) {
   const ByteReader R(Data);
-  if (Data.size() < 6 || R.U16(0) != 0 || (R.U16(2) != 1 && R.U16(2) != 2))
-    throw PictureError("Keine Symboldatei");
+  if (Data.size() < 6 || R.U16(0) != 0 || (R.U16(2) != 1 && R.U16(2) != 2)) throw PictureError("Keine Symboldatei");
   const std::size_t Count = R.U16(4);
   std::vector<IconEntry> Entries;
   for (std::size_t I = 0; I < Count && 6 + I * 16 + 16 <= Data.size(); ++I) {

@@ -14,8 +14,7 @@ namespace platform {
 
 namespace {
 
-constexpr std::uint32_t BiRgb = 0, BiRle8 = 1, BiRle4 = 2, BiBitfields = 3, BiJpeg = 4, BiPng = 5,
-                        BiAlphaBitfields = 6;
+constexpr std::uint32_t BiRgb = 0, BiRle8 = 1, BiRle4 = 2, BiBitfields = 3, BiJpeg = 4, BiPng = 5, BiAlphaBitfields = 6;
 
 struct Header {
   std::uint32_t Size = 0;
@@ -191,10 +190,8 @@ DibRaster ReadDib(std::span<const std::uint8_t> Info, std::span<const std::uint8
       // one; where the fourth byte is alpha anyway, it stays so unless the
       // colour masks use it.
       const bool AlphaMask = H.Compression == BiAlphaBitfields || H.Size >= 56;
-      if (AlphaMask && R.Has(52, 4) && Alpha != DibAlpha::None && R.U32(52) != 0)
-        AMask = R.U32(52);
-      else if ((RMask | GMask | BMask) & AMask)
-        AMask = 0;
+      if (AlphaMask && R.Has(52, 4) && Alpha != DibAlpha::None && R.U32(52) != 0) AMask = R.U32(52);
+      else if ((RMask | GMask | BMask) & AMask) AMask = 0;
     }
 
     Out.Image = MakeRaster(Width, Height);
@@ -220,10 +217,10 @@ DibRaster ReadDib(std::span<const std::uint8_t> Info, std::span<const std::uint8
             V = 0xFF000000u | (std::uint32_t{S[X * 3 + 2]} << 16) | (std::uint32_t{S[X * 3 + 1]} << 8) | S[X * 3];
             break;
           default: {
-            const std::uint32_t P =
-                H.BitCount == 16 ? std::uint32_t(S[X * 2] | (S[X * 2 + 1] << 8))
-                                 : std::uint32_t(S[X * 4] | (S[X * 4 + 1] << 8) | (S[X * 4 + 2] << 16) |
-                                                 (std::uint32_t(S[X * 4 + 3]) << 24));
+            const std::uint32_t P = H.BitCount == 16
+                                        ? std::uint32_t(S[X * 2] | (S[X * 2 + 1] << 8))
+                                        : std::uint32_t(S[X * 4] | (S[X * 4 + 1] << 8) | (S[X * 4 + 2] << 16) |
+                                                        (std::uint32_t(S[X * 4 + 3]) << 24));
             const std::uint32_t A = AMask ? Channel(P, AMask) : 255;
             if (A != 0) AnyAlpha = true;
             V = (A << 24) | (Channel(P, RMask) << 16) | (Channel(P, GMask) << 8) | Channel(P, BMask);

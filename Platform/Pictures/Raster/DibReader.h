@@ -23,9 +23,9 @@ struct DibRaster {
   RasterImage Image;  // top-down, 0xAARRGGBB as stored (see DibAlpha)
   bool BottomUp = true;
   int BitCount = 0;
-  bool AlphaChannel = false;  // alpha came from the data (not all zero)
+  bool AlphaChannel = false;           // alpha came from the data (not all zero)
   std::vector<std::uint32_t> Palette;  // 0xFFRRGGBB, the stored colour table
-  bool Embedded = false;  // the bits were a JPEG or PNG picture (straight alpha)
+  bool Embedded = false;               // the bits were a JPEG or PNG picture (straight alpha)
 };
 
 // The bytes from the start of the header up to the pixel rows (header, masks,

@@ -191,7 +191,8 @@ std::unique_ptr<Picture> DecodeJpeg(Bytes Data, const DecodeHints& Hints) {
   // Refuse oversized pictures from the header, before any pixel memory. The
   // limit is on what is decoded: a photo above it that is drawn small is
   // decoded at a reduced scale and shows (libjpeg rounds scaled sizes up).
-  CheckRasterSize((std::int64_t{Info.image_width} * Eighths + 7) / 8, (std::int64_t{Info.image_height} * Eighths + 7) / 8);
+  CheckRasterSize((std::int64_t{Info.image_width} * Eighths + 7) / 8,
+                  (std::int64_t{Info.image_height} * Eighths + 7) / 8);
   if (!Start(Upper, Space, Eighths)) throw Fail(Upper);
 
   RasterImage Image = MakeRaster(Info.output_width, Info.output_height);

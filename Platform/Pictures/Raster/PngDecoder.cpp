@@ -17,7 +17,7 @@ namespace platform {
 namespace {
 
 constexpr png_alloc_size_t MaxChunkBytes = 8u << 20;  // ancillary chunks (iCCP, text...) and their inflation
-constexpr png_uint_32 MaxChunkCache = 1000;             // number of ancillary chunks kept
+constexpr png_uint_32 MaxChunkCache = 1000;           // number of ancillary chunks kept
 
 struct Reader {
   const std::uint8_t* Data;

@@ -44,8 +44,7 @@ bool ReadHeader(std::span<const std::uint8_t> Data, Header& H) {
   H.Height = BigEndian32(Fields + 4);
   const std::uint8_t Depth = Fields[8], ColorType = Fields[9];
   const bool Standard = Fields[10] == 0 && Fields[11] == 0 && Fields[12] == 0;  // deflate, adaptive, not interlaced
-  if (H.Width == 0 || H.Height == 0 || H.Width > MaxPictureSide || H.Height > MaxPictureSide || Depth != 8 ||
-      !Standard)
+  if (H.Width == 0 || H.Height == 0 || H.Width > MaxPictureSide || H.Height > MaxPictureSide || Depth != 8 || !Standard)
     return false;
   switch (ColorType) {
     case 0: H.Channels = 1; break;
@@ -164,8 +163,7 @@ void Widen(const std::uint8_t* In, std::uint32_t* Out, std::uint32_t Width, int 
       for (std::uint32_t X = 0; X < Width; ++X) Out[X] = 0xFF000000u | In[X] * 0x010101u;
       break;
     case 2:
-      for (std::uint32_t X = 0; X < Width; ++X)
-        Out[X] = std::uint32_t{In[2 * X + 1]} << 24 | In[2 * X] * 0x010101u;
+      for (std::uint32_t X = 0; X < Width; ++X) Out[X] = std::uint32_t{In[2 * X + 1]} << 24 | In[2 * X] * 0x010101u;
       break;
     case 3:
       for (std::uint32_t X = 0; X < Width; ++X, In += 3)

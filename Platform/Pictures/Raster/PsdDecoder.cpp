@@ -29,6 +29,7 @@ public:
     Pos_ += static_cast<std::size_t>(Bytes);
     return V;
   }
+
 private:
   Bytes Data_;
   ByteReader Reader_;
@@ -45,8 +46,7 @@ void ToSamples(const std::uint8_t* Row, std::size_t RowBytes, int Depth, std::ui
   } else if (Depth == 16) {
     for (std::uint32_t X = 0; X < Width && 2 * X < RowBytes; ++X) Out[X] = Row[2 * X];
   } else {
-    for (std::uint32_t X = 0; X < Width && X / 8 < RowBytes; ++X)
-      Out[X] = (Row[X / 8] >> (7 - X % 8)) & 1 ? 0 : 255;
+    for (std::uint32_t X = 0; X < Width && X / 8 < RowBytes; ++X) Out[X] = (Row[X / 8] >> (7 - X % 8)) & 1 ? 0 : 255;
   }
 }
 
@@ -106,7 +106,10 @@ std::unique_ptr<Picture> DecodePsd(Bytes Data, const DecodeHints&) {
     case Bitmap:
       if (Depth != 1) throw PictureError("PSD: ungültige Bitmap");
       break;
-    case Grayscale: case Indexed: case Duotone: case Multichannel: Needed = 1; break;
+    case Grayscale:
+    case Indexed:
+    case Duotone:
+    case Multichannel: Needed = 1; break;
     case RGB: Needed = 3; break;
     case CMYK: Needed = 4; break;
     default: throw PictureError("PSD: Farbmodus nicht unterstützt");
