@@ -1,12 +1,15 @@
 # Front door to the CMake build.
 #   make build        release build into build/ (executables in build/bin/)
-#   make test         install what is missing, build, run every test, then again
+#   make test         install what is missing, check the code's format, build,
+#                     run every test, then again
 #                     under AddressSanitizer + UndefinedBehaviorSanitizer, the
 #                     picture and player tests under ThreadSanitizer, then a
 #                     short smoke run of every fuzz target
 #   make play         play the demo presentation (make play FILE=path for another)
 #   make tsan         the picture and player tests under ThreadSanitizer (the
 #                     decode-ahead worker runs beside the show), in build-tsan/
+#   make format       apply .clang-format to every C/C++ file; make format-check
+#                     (part of make test) fails when a file differs from it
 #   make bench        build and run the benchmarks
 #   make fuzz         long fuzzing run (FUZZ_SECONDS per target, default 3600)
 #   make install      build and install under PREFIX (default /usr/local);
@@ -30,7 +33,9 @@ export LSAN_OPTIONS := suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressio
 export ASAN_OPTIONS := detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS := print_stacktrace=1:halt_on_error=1
 
-.PHONY: deps build test test-release test-asan tsan fuzz-smoke fuzz play bench clean install package
+FORMAT_FILES = git ls-files -z '*.cpp' '*.h' '*.c'
+
+.PHONY: deps build test format format-check test-release test-asan tsan fuzz-smoke fuzz play bench clean install package
 
 deps:
 	@scripts/install-deps.sh
@@ -70,7 +75,13 @@ fuzz-smoke: fuzz-build
 fuzz: fuzz-build
 	scripts/run-fuzzers.sh $(FUZZ_BUILD)/fuzz $(FUZZ_SECONDS)
 
-test: test-release test-asan tsan fuzz-smoke
+format: deps
+	$(FORMAT_FILES) | xargs -0 clang-format -i --style=file
+
+format-check: deps
+	$(FORMAT_FILES) | xargs -0 clang-format --dry-run --Werror --style=file
+
+test: format-check test-release test-asan tsan fuzz-smoke
 
 # FILE may hold blanks; the player answers only with a message box when the
 # file is missing, so that is checked here to make make fail too.

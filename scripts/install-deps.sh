@@ -8,6 +8,8 @@ PACKAGES=(
   cmake g++ pkg-config make
   # tests, benchmarks, fuzzing
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+  # the code's format (make format-check)
+  clang-format
   # window, input, message box; the window's legacy X11 name
   libsdl2-dev libx11-dev
   # canvas and text
