@@ -61,6 +61,11 @@ TPVPBackground* TSlide::Background() {
   return Background_.get();
 }
 
+bool TSlide::HoldsNothing() const {
+  return Objects.Count() == 0 && !UnregisteredClassNames_ && !Background_ && !OnChange && !Window_ &&
+         CurrentIndex == -1 && !NextRequested && !PreviousRequested && !PendingBackground && !FailedObject_;
+}
+
 const std::vector<std::string>& TSlide::UnregisteredClassNames() const {
   static const std::vector<std::string> None;
   return UnregisteredClassNames_ ? *UnregisteredClassNames_ : None;

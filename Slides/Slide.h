@@ -90,6 +90,9 @@ public:
   // No current object, no pending requests, no failed object; the objects
   // are not touched.
   void ResetPlayState();
+  // True for a slide as made: no objects, no skipped records, no background
+  // made, no handler or window, no play state.
+  bool HoldsNothing() const;
 
   void SetOnChange(TSlideChangeEvent Handler) { OnChange = std::move(Handler); }
   void ObjectsChanged(TSlideObjects* Sender, TDavazozavPlugin* Obj, bool Rebuild);

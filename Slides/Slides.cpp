@@ -40,10 +40,16 @@ void TSlides::LoadFromStream(TStream& Stream) {
     // last chunk whose content is complete loads.
     if (Header.ChunkSize < cksChunkHeaderSize) throw ECKSError(CKSErrorText(cksErrWrongChunkHeader));
     if (Header.ChunkType == SlideChunkType) {
+      // A slide that fails part-way stays with what was read of it, like the
+      // slides before it.
       auto Slide = std::make_unique<TSlide>();
-      TSlide& Added = *Slide;
-      AddSlide(std::move(Slide), nullptr);
-      Added.LoadFromStream(Container);
+      try {
+        Slide->LoadFromStream(Container);
+      } catch (...) {
+        Slides.push_back(std::move(Slide));
+        throw;
+      }
+      Slides.AppendLoaded(std::move(Slide));
     }
     Container.SetPosition(Start + Header.ChunkSize);
   }
@@ -54,13 +60,16 @@ void TSlides::AddSlide(std::unique_ptr<TSlide> Slide, TSlideChangeEvent Handler)
   Slides.push_back(std::move(Slide));
 }
 
-void TSlides::SetWindow(PlayerWindow* Window) {
-  for (const std::unique_ptr<TSlide>& Slide : Slides) Slide->SetWindow(Window);
+void TSlides::SetWindow(PlayerWindow* Window) { Slides.SetWindow(Window); }
+
+TSlide* TSlides::CurrentSlide() {
+  if (CurrentIndex < 0 || CurrentIndex >= Count()) return nullptr;
+  return Slides[static_cast<std::size_t>(CurrentIndex)];
 }
 
-TSlide* TSlides::CurrentSlide() const {
+const TSlide* TSlides::CurrentSlide() const {
   if (CurrentIndex < 0 || CurrentIndex >= Count()) return nullptr;
-  return Slides[static_cast<std::size_t>(CurrentIndex)].get();
+  return Slides[static_cast<std::size_t>(CurrentIndex)];
 }
 
 bool TSlides::NextSlide() {

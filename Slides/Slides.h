@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Slides/Slide.h"
+#include "Slides/SlideList.h"
 
 class TStream;
 
@@ -29,7 +30,9 @@ public:
   // Appends the slides found in a presentation container.
   void LoadFromStream(TStream& Stream);
 
-  TSlide* CurrentSlide() const;
+  // The current slide (made if its place was empty); null without one.
+  TSlide* CurrentSlide();
+  const TSlide* CurrentSlide() const;
   // The window every slide is played in (TSlide::SetWindow).
   void SetWindow(PlayerWindow* Window);
   void Reset() { CurrentIndex = -1; }
@@ -51,7 +54,7 @@ public:
 
   std::string FileName;
   std::int32_t CurrentIndex = -1;
-  std::vector<std::unique_ptr<TSlide>> Slides;
+  TSlideList Slides;
   // The container header's file type of the last stream read (0 before).
   std::int32_t FileType = 0;
   std::int32_t UserValue = 0;
