@@ -1,11 +1,15 @@
 # Installation (make install, PREFIX and DESTDIR) and the Debian package
 # (make package). The data folder goes to share/lumora/Data, which the
-# programs find from their own folder as ../share/lumora/Data: bin/ and
-# share/ are fixed here so that relation always holds.
+# programs find from their own folder as ../share/lumora/Data, and the
+# modules to lib/lumora (../lib/lumora): bin/, lib/ and share/ are fixed here
+# so that those relations always hold.
 set(LMO_APP_ID org.lumora.lmoplayer)
 set(LMO_DATA_DEST share/lumora)
 
 install(TARGETS lmoplayer lmotool RUNTIME DESTINATION bin)
+# The modules loaded on first use (video, the long tail of picture formats):
+# the programs look for them in ../lib/lumora from their own folder.
+install(TARGETS lmo_video_module lmo_magick_module LIBRARY DESTINATION lib/lumora)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/Data/ DESTINATION ${LMO_DATA_DEST}/Data)
 
 # The demo presentation with its media beside it, as the build writes it.

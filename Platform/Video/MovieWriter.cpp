@@ -1,4 +1,4 @@
-#include "Platform/Video/MovieWriter.h"
+#include "Platform/Video/LibavVideo.h"
 
 extern "C" {
 #include <libavutil/audio_fifo.h>
@@ -41,7 +41,7 @@ void Check(int Result, const char* What) {
 
 }  // namespace
 
-struct MovieWriter::State {
+struct EncodingState {
   MovieWriterOptions Options;
   std::unique_ptr<AVFormatContext, OutputCloser> Format;
   std::unique_ptr<AVCodecContext, CodecFree> Video, Audio;
@@ -93,7 +93,22 @@ struct MovieWriter::State {
   }
 };
 
-MovieWriter::MovieWriter(const std::string& FileName, const MovieWriterOptions& Options)
+// Encodes pictures and sound into a movie file, behind MovieWriter.
+class EncodingWriter final : public MovieWriterBackend {
+public:
+  EncodingWriter(const std::string& FileName, const MovieWriterOptions& Options);
+  void WritePicture(const TColor32* Bits, std::int32_t Stride) override;
+  void RepeatPicture() override;
+  void WriteSound(const float* Samples, std::int64_t Frames) override;
+  void Finish() override;
+  std::int64_t PicturesWritten() const override;
+
+private:
+  using State = EncodingState;
+  std::unique_ptr<State> S_;
+};
+
+EncodingWriter::EncodingWriter(const std::string& FileName, const MovieWriterOptions& Options)
     : S_(std::make_unique<State>()) {
   av_log_set_level(AV_LOG_QUIET);
   State& S = *S_;
@@ -193,11 +208,9 @@ MovieWriter::MovieWriter(const std::string& FileName, const MovieWriterOptions& 
   S.Packet = video::MakePacket();
 }
 
-MovieWriter::~MovieWriter() = default;
+std::int64_t EncodingWriter::PicturesWritten() const { return S_->PictureIndex; }
 
-std::int64_t MovieWriter::PicturesWritten() const { return S_->PictureIndex; }
-
-void MovieWriter::WritePicture(const TColor32* Bits, std::int32_t Stride) {
+void EncodingWriter::WritePicture(const TColor32* Bits, std::int32_t Stride) {
   State& S = *S_;
   Check(av_frame_make_writable(S.Picture.get()), "picture buffer");
   libyuv::ARGBToI420(reinterpret_cast<const std::uint8_t*>(Bits), Stride * 4, S.Picture->data[0],
@@ -207,7 +220,7 @@ void MovieWriter::WritePicture(const TColor32* Bits, std::int32_t Stride) {
   S.EncodePicture();
 }
 
-void MovieWriter::RepeatPicture() {
+void EncodingWriter::RepeatPicture() {
   State& S = *S_;
   if (!S.HavePicture) {
     // Nothing shown yet: black.
@@ -225,7 +238,7 @@ void MovieWriter::RepeatPicture() {
   S.EncodePicture();
 }
 
-void MovieWriter::WriteSound(const float* Samples, std::int64_t Frames) {
+void EncodingWriter::WriteSound(const float* Samples, std::int64_t Frames) {
   State& S = *S_;
   if (!S.Audio || Frames <= 0) return;
   while (Frames > 0) {
@@ -246,7 +259,7 @@ void MovieWriter::WriteSound(const float* Samples, std::int64_t Frames) {
   }
 }
 
-void MovieWriter::Finish() {
+void EncodingWriter::Finish() {
   State& S = *S_;
   if (S.Finished) return;
   S.Finished = true;
@@ -259,6 +272,11 @@ void MovieWriter::Finish() {
   S.Drain(S.Video.get(), S.VideoStream);
   Check(av_write_trailer(S.Format.get()), "writing failed");
   if (!(S.Format->oformat->flags & AVFMT_NOFILE)) Check(avio_closep(&S.Format->pb), "writing failed");
+}
+
+std::unique_ptr<MovieWriterBackend> video::OpenEncodingWriter(const std::string& FileName,
+                                                              const MovieWriterOptions& Options) {
+  return std::make_unique<EncodingWriter>(FileName, Options);
 }
 
 }  // namespace platform

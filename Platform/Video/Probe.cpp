@@ -1,11 +1,12 @@
 // What a video file holds, read the way the movie devices open it, so that
 // lmotool reports exactly what the player can play.
+#include "Platform/Video/LibavVideo.h"
 #include "Platform/Video/MediaSource.h"
 #include "Platform/Video/MovieDevice.h"
 
 namespace platform {
 
-MovieInfo ProbeMovie(const std::string& FileName) {
+MovieInfo video::ProbeMovieFile(const std::string& FileName) {
   const video::MediaSource Source(FileName, 1);
   MovieInfo Info;
   Info.DurationMs = Source.StatedDurationMs();

@@ -19,6 +19,7 @@
 
 #include "Platform/Core/Clock.h"
 #include "Platform/Sound/MixerAudio.h"
+#include "Platform/Video/LibavVideo.h"
 #include "Platform/Video/MediaSource.h"
 #include "Platform/Video/MovieDevice.h"
 
@@ -433,6 +434,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<MovieDevice> CreateRealtimeMovieDevice() { return std::make_unique<RealtimeMovieDevice>(); }
+std::unique_ptr<MovieDevice> video::MakeRealtimeMovieDevice() { return std::make_unique<RealtimeMovieDevice>(); }
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include <deque>
 
 #include "Platform/Core/Clock.h"
+#include "Platform/Video/LibavVideo.h"
 #include "Platform/Video/MediaSource.h"
 #include "Platform/Video/MovieDevice.h"
 #include "Platform/Sound/SoundRecorder.h"
@@ -256,11 +257,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<MovieDevice> CreateVirtualMovieDevice() { return std::make_unique<VirtualMovieDevice>(); }
-
-std::unique_ptr<MovieDevice> CreateMovieDevice() {
-  if (CurrentClock().IsVirtual()) return CreateVirtualMovieDevice();
-  return CreateRealtimeMovieDevice();
-}
+std::unique_ptr<MovieDevice> video::MakeVirtualMovieDevice() { return std::make_unique<VirtualMovieDevice>(); }
 
 }  // namespace platform

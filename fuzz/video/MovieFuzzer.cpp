@@ -11,6 +11,7 @@
 
 #include "Platform/Core/Clock.h"
 #include "Platform/Sound/SoundDevice.h"
+#include "Platform/Video/LibavVideo.h"
 #include "Platform/Video/MediaSource.h"
 #include "Platform/Video/MovieDevice.h"
 
@@ -21,6 +22,7 @@ std::string Path;
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // Small pictures keep runs short and far from the fuzzer's memory limit.
   platform::video::SetPicturePixelLimit(std::int64_t{1} << 20);
+  platform::UseVideoImplementation(platform::video::LibavImplementation());
   Path = "/tmp/lmo-fuzz-video-" + std::to_string(::getpid()) + ".bin";
   return 0;
 }

@@ -49,10 +49,12 @@ protected:
     return S.str();
   }
   // Environment: settings for `env` put before lmotool ("-u DISPLAY PATH=...").
-  RunResult Run(const std::string& Arguments, const std::string& Environment = "") {
+  // Program: another copy of lmotool.
+  RunResult Run(const std::string& Arguments, const std::string& Environment = "",
+                const std::string& Program = LMOTOOL_PATH) {
     const auto ErrFile = (Dir / "stderr.txt").string();
-    const std::string Command = (Environment.empty() ? std::string() : "env " + Environment + " ") +
-                                std::string(LMOTOOL_PATH) + " " + Arguments + " 2>" + ErrFile;
+    const std::string Command = (Environment.empty() ? std::string() : "env " + Environment + " ") + Program + " " +
+                                Arguments + " 2>" + ErrFile;
     RunResult R;
     FILE* Pipe = ::popen(Command.c_str(), "r");
     char Buffer[4096];
@@ -258,6 +260,41 @@ TEST_F(Lmotool, CheckReportsWhatWouldNotPlay) {
     EXPECT_NE(R.Out.find(C.Report), std::string::npos) << C.Name << ": " << R.Out;
   }
   unsetenv("LMO_DATA_DIR");
+}
+
+// The video implementation is a module beside the program: a copy of
+// lmotool without it says so (once on stderr, and in what it reports) and
+// does everything else as before.
+TEST_F(Lmotool, WithoutTheVideoModuleVideosAreReportedAndTheRestGoesOn) {
+  std::filesystem::copy_file(std::string(LMO_SOURCE_DIR) + "/examples/demo/media/evening.mp4", Dir / "film.mp4");
+  const std::string File =
+      Write("video.lmo", Container({SlideChunk({Record("TPVPColorRect", ColorRectPayload(0, 500, 0, 0, 1, 1, 255)),
+                                                Record("TPVPVideo", VideoPayload(0, 500, "film.mp4"))})}));
+  const std::string Found = Run("info " + File).Out;
+  EXPECT_NE(Found.find("video: "), std::string::npos) << Found;
+  EXPECT_EQ(Found.find("cannot be played"), std::string::npos) << Found;
+
+  const std::filesystem::path Alone = Dir / "alone" / "programs";
+  std::filesystem::create_directories(Alone);
+  std::filesystem::copy_file(LMOTOOL_PATH, Alone / "lmotool");
+  const std::string Tool = (Alone / "lmotool").string();
+  const std::string Missing = "module lmo-video.so not found";
+  struct Case {
+    std::string Arguments;
+    int Status;
+    bool SaidInOut;
+  };
+  const Case Cases[] = {
+      {"info " + File, 0, true},
+      {"check " + File, 1, true},
+      {"render " + File + " --size 64x48 --out " + (Dir / "frames").string() + " --at 800", 0, false},
+      {"export " + File + " -o " + (Dir / "out.mp4").string() + " --size 64x48", 2, false},
+  };
+  for (const Case& C : Cases) {
+    const RunResult R = Run(C.Arguments, "-u LMO_MODULE_DIR", Tool);
+    EXPECT_EQ(R.Status, C.Status) << C.Arguments << ": " << R.Out << R.Err;
+    EXPECT_NE((C.SaidInOut ? R.Out : R.Err).find(Missing), std::string::npos) << C.Arguments << ": " << R.Out << R.Err;
+  }
 }
 
 TEST_F(Lmotool, DamagedFilesEndWithTheirMessage) {

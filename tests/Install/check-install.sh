@@ -2,8 +2,9 @@
 # Installs the build into a temporary DESTDIR (prefix /usr, as the Debian
 # package does) and checks the result as a desktop would see it:
 #   check-install.sh BUILD_DIR
-# - the programs, the data folder and the demo are there, and an installed
-#   program finds its data folder from its own location;
+# - the programs, the modules, the data folder and the demo are there, and an
+#   installed program finds its data folder and its modules from its own
+#   location;
 # - the desktop entry and the AppStream metainfo pass the Debian validators;
 # - the man pages format without warnings, the bash completion parses;
 # - on the installed MIME database a renamed show is recognised by its
@@ -27,6 +28,18 @@ for f in share/lumora/Data/buttons.png share/lumora/Data/buttons@2x.png share/lu
          share/mime/packages/$app.xml share/man/man1/lmoplayer.1 share/man/man1/lmotool.1; do
   [ -f "$usr/$f" ] || fail "$f missing"
 done
+
+# The modules loaded on first use sit in lib/lumora, and the installed
+# program finds them there: a video is described, not "cannot be played".
+for f in lib/lumora/lmo-video.so lib/lumora/lmo-magick.so; do [ -f "$usr/$f" ] || fail "$f missing"; done
+root=$(cd "$(dirname "$0")/../.." && pwd)
+cat > "$dest/video.json" <<JSON
+{"FileType": 1793, "UserValue": 0, "Slides": [{"Objects": [
+ {"Class": "TPVPVideo", "TimingMode": 0, "Duration": 500, "FileName": "$root/examples/demo/media/evening.mp4"}]}]}
+JSON
+"$usr/bin/lmotool" build "$dest/video.json" -o "$dest/video.lmo" >/dev/null
+info=$(env -u LMO_MODULE_DIR "$usr/bin/lmotool" info "$dest/video.lmo" 2>&1) || fail "info of a video show failed: $info"
+case $info in *"cannot be played"* | *"not found"*) fail "installed program misses its video module: $info" ;; esac
 
 desktop-file-validate "$usr/share/applications/$app.desktop"
 appstreamcli validate --no-net "$usr/share/metainfo/$app.metainfo.xml" >/dev/null ||

@@ -12,6 +12,7 @@
 #include <exception>
 #include <vector>
 
+#include "Platform/Video/LibavVideo.h"
 #include "Platform/Video/MovieWriter.h"
 
 namespace {
@@ -63,6 +64,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s OUTPUT.mp4\n", argv[0]);
     return 2;
   }
+  // The encoder is linked in; no module to look for.
+  platform::UseVideoImplementation(platform::video::LibavImplementation());
   try {
     platform::MovieWriterOptions Options;
     Options.Width = Width;

@@ -1,8 +1,10 @@
 // The long tail of raster formats through GraphicsMagick's C API. The coder
 // is named by our extension (never guessed from the content), the bytes are
 // handed over as a blob, resource limits bound what a file can ask for, and
-// the library may neither run programs nor open files or URLs.
+// the library may neither run programs nor open files or URLs. Built into
+// the module lmo-magick.so, which DecodeWithMagick loads on first use.
 #include "Platform/Pictures/DecoderSupport.h"
+#include "Platform/Pictures/Raster/MagickModule.h"
 
 #include <algorithm>
 #include <bit>
@@ -80,7 +82,7 @@ const Image* Largest(const Image* List) {
 
 }  // namespace
 
-std::unique_ptr<Picture> DecodeWithMagick(const char* Magick, Bytes Data, bool Premultiplied) {
+std::unique_ptr<Picture> DecodeThroughMagick(const char* Magick, Bytes Data, bool Premultiplied) {
   if (Data.empty()) throw PictureError("Leere Datei");
   EnsureMagick();
   std::unique_ptr<ImageInfo, InfoFree> Info(CloneImageInfo(nullptr));
@@ -124,3 +126,7 @@ std::unique_ptr<Picture> DecodeWithMagick(const char* Magick, Bytes Data, bool P
 }
 
 }  // namespace platform
+
+extern "C" __attribute__((visibility("default"))) platform::MagickDecoder lmo_magick_decoder() {
+  return &platform::DecodeThroughMagick;
+}

@@ -1,0 +1,12 @@
+#include "Platform/Video/LibavVideo.h"
+
+namespace platform {
+
+const VideoImplementation& video::LibavImplementation() {
+  static const VideoImplementation Implementation{
+      &MakeRealtimeMovieDevice, &MakeVirtualMovieDevice, &ProbeMovieFile, &OpenEncodingWriter, &DecodeMovieSoundTrack,
+  };
+  return Implementation;
+}
+
+}  // namespace platform

@@ -1,0 +1,21 @@
+#pragma once
+// The video implementation on FFmpeg's libraries, as the module and the
+// programs that link it directly see it.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Platform/Video/VideoImplementation.h"
+
+namespace platform::video {
+
+std::unique_ptr<MovieDevice> MakeRealtimeMovieDevice();
+std::unique_ptr<MovieDevice> MakeVirtualMovieDevice();
+MovieInfo ProbeMovieFile(const std::string& FileName);
+std::unique_ptr<MovieWriterBackend> OpenEncodingWriter(const std::string& FileName, const MovieWriterOptions& Options);
+bool DecodeMovieSoundTrack(const std::string& FileName, std::vector<float>& Out, double& OffsetMs);
+
+// All of the above as the table the programs use (UseVideoImplementation).
+const VideoImplementation& LibavImplementation();
+
+}  // namespace platform::video

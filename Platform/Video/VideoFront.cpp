@@ -1,0 +1,68 @@
+// The programs' side of the video: every call goes to the implementation in
+// the video module (or the one a program linked and handed over).
+#include <atomic>
+
+#include "Platform/Core/Clock.h"
+#include "Platform/Core/Module.h"
+#include "Platform/Video/SoundMix.h"
+#include "Platform/Video/VideoImplementation.h"
+
+namespace platform {
+
+namespace {
+
+std::atomic<const VideoImplementation*> Installed{nullptr};
+
+using EntryPoint = const VideoImplementation* (*)();
+
+}  // namespace
+
+void UseVideoImplementation(const VideoImplementation& Implementation) { Installed = &Implementation; }
+
+const VideoImplementation& TheVideoImplementation() {
+  if (const VideoImplementation* Given = Installed.load()) return *Given;
+  const auto Entry = reinterpret_cast<EntryPoint>(ModuleEntry(VideoModuleFile, VideoModuleEntry));
+  const VideoImplementation* Loaded = Entry();
+  if (!Loaded) throw ModuleError(std::string("module ") + VideoModuleFile + " offers no video implementation");
+  const VideoImplementation* Expected = nullptr;
+  Installed.compare_exchange_strong(Expected, Loaded);
+  return *Installed.load();
+}
+
+std::unique_ptr<MovieDevice> CreateRealtimeMovieDevice() {
+  return TheVideoImplementation().CreateRealtimeMovieDevice();
+}
+
+std::unique_ptr<MovieDevice> CreateVirtualMovieDevice() { return TheVideoImplementation().CreateVirtualMovieDevice(); }
+
+std::unique_ptr<MovieDevice> CreateMovieDevice() {
+  if (CurrentClock().IsVirtual()) return CreateVirtualMovieDevice();
+  return CreateRealtimeMovieDevice();
+}
+
+MovieInfo ProbeMovie(const std::string& FileName) { return TheVideoImplementation().ProbeMovie(FileName); }
+
+bool DecodeMovieSound(const std::string& FileName, std::vector<float>& Out, double& OffsetMs) {
+  Out.clear();
+  OffsetMs = 0;
+  return TheVideoImplementation().DecodeMovieSound(FileName, Out, OffsetMs);
+}
+
+struct MovieWriter::State {
+  std::unique_ptr<MovieWriterBackend> Backend;
+};
+
+MovieWriter::MovieWriter(const std::string& FileName, const MovieWriterOptions& Options)
+    : S_(std::make_unique<State>()) {
+  S_->Backend = TheVideoImplementation().OpenMovieWriter(FileName, Options);
+}
+
+MovieWriter::~MovieWriter() = default;
+
+void MovieWriter::WritePicture(const TColor32* Bits, std::int32_t Stride) { S_->Backend->WritePicture(Bits, Stride); }
+void MovieWriter::RepeatPicture() { S_->Backend->RepeatPicture(); }
+void MovieWriter::WriteSound(const float* Samples, std::int64_t Frames) { S_->Backend->WriteSound(Samples, Frames); }
+void MovieWriter::Finish() { S_->Backend->Finish(); }
+std::int64_t MovieWriter::PicturesWritten() const { return S_->Backend->PicturesWritten(); }
+
+}  // namespace platform
