@@ -235,6 +235,11 @@ void TKivoSlideShowPlayerForm::WireEvents() {
   };
   PaintBox_.OnResize = [this](platform::Control&) { PaintBoxResize(); };
   OnResize = [this](platform::Control&) { FormResize(); };
+  // The window is open at its final size: the first slide's pictures are
+  // decoded while the show waits for its first tick (the timers count from
+  // the window's creation, before it opened; the first slide still starts
+  // at that tick).
+  OnShow = [this](platform::Form&) { PlanDecodeAhead(); };
 }
 
 bool TKivoSlideShowPlayerForm::Play(TSlides& Presentation) {

@@ -163,6 +163,45 @@ TEST_F(DecodeAhead, TheScreensAreThoseOfDecodingInTheStep) {
   }
 }
 
+TEST_F(DecodeAhead, TheFirstSlidesPicturesArePreparedWhileTheShowWaitsForItsFirstTick) {
+  const std::string File = Write("foto.jpg", picturetest::WriteGradientJpeg(1200, 900));
+  const std::string Other = Write("grafik.png", GradientPngWithAlpha(300, 200));
+  auto MakeShow = [&](TSlides& Slides) {
+    Slides.AddSlide(SlideOf(Objects(PictureOf(File, false, RelRect(0, 0, 1, 1)),
+                                    PictureOf(Other, true, RelRect(0.2, 0.2, 0.8, 0.8)))),
+                    nullptr);
+  };
+  // Half-way to the first show tick both pictures were given to the worker,
+  // and no slide has begun.
+  platform::WorkAhead::Counts BeforeTheTick;
+  std::size_t FramesBeforeTheTick = 0;
+  bool Probed = false;
+  auto Probe = [&](OffscreenRun& Run) {
+    Run.Every(50, [&, Screen = Run.Screen](TKivoSlideShowPlayerForm& Window) {
+      if (Probed) return;
+      Probed = true;
+      // The worker runs in real time: let it finish what it was given.
+      if (Window.DecodeAhead()) Window.DecodeAhead()->WaitIdle();
+      BeforeTheTick = Window.DecodeAheadCounts();
+      FramesBeforeTheTick = Screen->Frames().size();
+    });
+  };
+  TSlides AheadSlides, InStepSlides;
+  MakeShow(AheadSlides);
+  MakeShow(InStepSlides);
+  const Played Ahead = Play(AheadSlides, true, 1000, Probe);
+  ASSERT_TRUE(Probed);
+  EXPECT_EQ(BeforeTheTick.Started, 2u);
+  EXPECT_EQ(BeforeTheTick.Taken, 0u);
+  const Played InStep = Play(InStepSlides, false, 1000);
+  // The same frames at the same times: the first slide still starts at the
+  // first show tick, with the prepared pictures.
+  EXPECT_EQ(Difference(Ahead.Frames, InStep.Frames), "");
+  EXPECT_GE(Ahead.Counts.Taken, 2u);
+  ASSERT_LT(FramesBeforeTheTick, Ahead.Frames.size());
+  EXPECT_GE(Ahead.Frames[FramesBeforeTheTick].Time, 100u) << "no picture before the first show tick";
+}
+
 TEST_F(DecodeAhead, AJumpDropsWhatWasPrepared) {
   const std::string Red = Write("rot.png", FlatPng(40, 30, 220, 20, 20));
   const std::string Blue = Write("blau.png", FlatPng(40, 30, 20, 20, 220));
