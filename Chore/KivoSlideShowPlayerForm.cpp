@@ -12,6 +12,7 @@
 
 #include "Platform/App/Application.h"
 #include "Platform/App/DebugTrace.h"
+#include "Platform/Core/StartupTrace.h"
 #include "Platform/Core/Clock.h"
 #include "Platform/Core/FileAccess.h"
 #include "Platform/Pictures/Picture.h"
@@ -239,7 +240,10 @@ void TKivoSlideShowPlayerForm::WireEvents() {
   // decoded while the show waits for its first tick (the timers count from
   // the window's creation, before it opened; the first slide still starts
   // at that tick).
-  OnShow = [this](platform::Form&) { PlanDecodeAhead(); };
+  OnShow = [this](platform::Form&) {
+    PlanDecodeAhead();
+    platform::StartupMark("first slide's pictures planned ahead");
+  };
 }
 
 bool TKivoSlideShowPlayerForm::Play(TSlides& Presentation) {
@@ -355,6 +359,7 @@ void TKivoSlideShowPlayerForm::StopAndClose() {
 }
 
 void TKivoSlideShowPlayerForm::DiashowTimerTimer() {
+  platform::StartupMarkOnce("first show tick");
   if (SlideTimer.Tag == 0) GotoNextSlide();
 }
 
@@ -367,6 +372,7 @@ void TKivoSlideShowPlayerForm::SlideTimerTimer() {
   }
   if (Paused) return;
   if (!StepSlide(*Slide)) SlideTimer.Tag = 0;
+  platform::StartupMarkOnce("first slide step done");
   PlanDecodeAhead();
 }
 

@@ -14,6 +14,7 @@
 #include "Chore/KivoSlideShowPlayerForm.h"
 #include "Platform/App/Application.h"
 #include "Platform/App/FileDialog.h"
+#include "Platform/Core/StartupTrace.h"
 #include "Platform/Sound/SoundDevice.h"
 #include "Slides/Slides.h"
 #include "Tools/FileNames.h"
@@ -144,6 +145,7 @@ void TDesktopPlayerHost::ShowPlayerWindow(TSlides& Slides) {
     throw EUsageError("--start " + std::to_string(Settings_.StartSlide) + ": the presentation has " +
                       std::to_string(Slides.Count()) + " slide(s)");
   OpenDisplay(Window_);
+  platform::StartupMark("display open");
   try {
     ::ShowPlayerWindow(Slides, Settings_);
   } catch (const std::exception& Error) {
@@ -154,6 +156,7 @@ void TDesktopPlayerHost::ShowPlayerWindow(TSlides& Slides) {
 void ShowPlayerWindow(TSlides& Slides, const TShowSettings& Settings) {
   auto Window = std::make_unique<TKivoSlideShowPlayerForm>();
   Window->Settings = Settings;
+  platform::StartupMark("player window made (its timers count from here)");
   PlayInWindow(*Window, Slides);
 }
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "Platform/Core/StartupTrace.h"
 #include "Slides/Slides.h"
 
 namespace {
@@ -21,6 +22,7 @@ std::string FileNotFoundMessage(const std::string& FileName) { return "Datei \""
 void PlayPresentationFile(const std::string& FileName, TPlayerHost& Host) {
   TSlides Slides;
   Slides.LoadFromFile(FileName);
+  platform::StartupMark("presentation loaded");
   Host.ShowPlayerWindow(Slides);
 }
 

@@ -10,6 +10,7 @@
 #include "Platform/App/Timer.h"
 #include "Platform/Core/Clock.h"
 #include "Platform/Core/Hooks.h"
+#include "Platform/Core/StartupTrace.h"
 
 namespace platform {
 
@@ -51,7 +52,10 @@ std::unique_ptr<Backend> Application::OpenRealDisplay(const WindowPlacement& Pla
 
 void Application::Present() {
   Form* Window = ActiveForm();
-  if (Window && Backend_ && Window->EverPainted()) Window->WindowBuffer().Present(*Window, *Backend_);
+  if (Window && Backend_ && Window->EverPainted()) {
+    Window->WindowBuffer().Present(*Window, *Backend_);
+    StartupMarkOnce("first frame presented");
+  }
 }
 
 void Application::Guard(const std::function<void()>& Handler) {
@@ -222,6 +226,7 @@ void Application::RunModal(Form& Window) {
   Window.SetBounds(Screen.Left, Screen.Top, Screen.Width(), Screen.Height());
   Window.WindowBuffer().Resize(Window.Width(), Window.Height());
   Display.OpenWindow(Title_.empty() ? Window.Caption : Title_, Screen);
+  StartupMark("window opened");
   EndRun Ending{*this, Window};
   Window.SetVisible(true);
   Window.InvalidateClient(Window.ClientRect());

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "Platform/Core/PixelBands.h"
+#include "Platform/Core/StartupTrace.h"
 #include "Platform/Sdl/KeyMap.h"
 #include "Platform/Sdl/X11Title.h"
 #include "Platform/Core/Clock.h"
@@ -93,7 +94,9 @@ void ChooseFramebuffer() {
 bool SdlBackend::VideoAvailable() {
   SetVideoHints();
   if (SDL_WasInit(SDL_INIT_VIDEO)) return !InvisibleDriverByFallback();
+  StartupMark("display probe");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  StartupMark("SDL video started");
   const bool Visible = !InvisibleDriverByFallback();
   // A visible display stays open for the window that usually follows:
   // starting the video again costs a second connection to the server.
