@@ -4,7 +4,8 @@
 # PLAYER given, alternating, RUNS times per show and screen size. The time is
 # read off the screen (one pixel in the middle, polled every 0.5 ms): from the
 # rectangle appearing to the first changed frame, minus the 2000 ms the
-# rectangle is held.
+# rectangle is held. The screen is read by bench/onscreen's screen-probe
+# (PROBE, else bench/screen-probe in the first PLAYER's build tree).
 #
 # The show: a rectangle of another colour for 1000 ms (the window settles),
 # a rectangle of 0x804020 for 2000 ms, then the picture over the whole stage
@@ -19,7 +20,8 @@ RUNS=${RUNS:-5}
 SCREENS=${SCREENS:-1920x1080 3840x2160}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cc -O2 -o "$work/screen-watch" "$here/screen-watch.c" -lX11
+probe=${PROBE:-$(dirname "$1")/../bench/screen-probe}
+[ -x "$probe" ] || { echo "onscreen-hold: no screen-probe at $probe (build with -DLMO_BENCH=ON, or set PROBE)" >&2; exit 1; }
 
 median() { sort -g | awk '{v[NR]=$1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
@@ -28,11 +30,13 @@ for screen in $SCREENS; do
   declare -A late=()
   for ((i = 0; i < RUNS; ++i)); do
     for player in "$@"; do
-      # The watcher starts first; the player ends by itself (--once).
-      XVFB_SCREEN=${screen}x24 "$here/../../scripts/with-xvfb.sh" bash -c \
-        "'$work/screen-watch' $((w / 2)) $((h / 2)) 9 > '$work/log' & sleep 0.3; SDL_AUDIODRIVER=dummy LMO_DATA_DIR='${LMO_DATA_DIR:-}' '$player' --once --mute '$show' 2>/dev/null; wait" || true
-      # The rectangle's colour appearing, then the first change after that.
-      ms=$(awk '$2 == "804020" && !t0 { t0 = $1; next } t0 && $2 != "804020" { printf "%.1f\n", $1 - t0 - 2000; exit }' "$work/log")
+      # The probe starts the player, waits for the rectangle's colour in the
+      # middle and prints the milliseconds to each change of the middle row
+      # after it: the first is the transition's first frame.
+      XVFB_SCREEN=${screen}x24 SDL_AUDIODRIVER=dummy LMO_DATA_DIR=${LMO_DATA_DIR:-} \
+        "$here/../../scripts/with-xvfb.sh" "$probe" frames $((w / 2)) $((h / 2)) 804020 0 1 4000 -- \
+        "$player" --once --mute "$show" > "$work/log" 2>/dev/null || true
+      ms=$(awk 'NR == 1 { printf "%.1f\n", $1 - 2000; exit }' "$work/log")
       late[$player]+="${ms:-nan} "
     done
   done
