@@ -45,7 +45,13 @@ MovieInfo ProbeMovie(const std::string& FileName) { return TheVideoImplementatio
 bool DecodeMovieSound(const std::string& FileName, std::vector<float>& Out, double& OffsetMs) {
   Out.clear();
   OffsetMs = 0;
-  return TheVideoImplementation().DecodeMovieSound(FileName, Out, OffsetMs);
+  // Without the module no video's sound can be decoded: the file counts as
+  // undecodable, as any other failure does.
+  try {
+    return TheVideoImplementation().DecodeMovieSound(FileName, Out, OffsetMs);
+  } catch (const ModuleError&) {
+    return false;
+  }
 }
 
 struct MovieWriter::State {
