@@ -30,7 +30,11 @@ PREFIX      ?= /usr/local
 WERROR      ?= $(if $(CI),ON,OFF)
 
 export LSAN_OPTIONS := suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0
-export ASAN_OPTIONS := detect_leaks=1:abort_on_error=1:strict_string_checks=1
+# The modules loaded on first use (lmo-video.so, lmo-magick.so) carry their own
+# copy of our static libraries, bound to the program's by symbol interposition,
+# so AddressSanitizer sees each of those globals registered twice; level 1
+# still reports two definitions of one name whose sizes differ.
+export ASAN_OPTIONS := detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_odr_violation=1
 export UBSAN_OPTIONS := print_stacktrace=1:halt_on_error=1
 
 FORMAT_FILES = git ls-files -z '*.cpp' '*.h' '*.c'
