@@ -2,6 +2,7 @@
 // drawing into the surface's buffer.
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "CommonImplementations/Bitmap32.h"
@@ -85,12 +86,13 @@ std::shared_ptr<const platform::Picture> DecodeOrNothing(const std::string& Path
   }
 }
 
-// What a picture prepared ahead hands to its step: the decoded picture (shown
-// without a transition), or the finished target bitmap of its transition.
-// Neither when the file gave no picture.
+// What a picture prepared ahead hands to its step: the finished target
+// bitmap of its transition, or the picture as it is drawn onto the stage
+// without one (only its visible part; none when no part is visible).
+// Decoded is false when the file gave no picture.
 struct PreparedPicture final : platform::Prepared {
-  std::shared_ptr<const platform::Picture> Picture;
   std::unique_ptr<TBitmap32> Target;
+  bool Decoded = false;
 };
 
 }  // namespace
@@ -104,6 +106,10 @@ struct TPVPPicture::Preparation {
   bool Transition = false;
   // The target bitmap of a transition: its size, the picture's rectangle in
   // it, and the fill under the picture (else white under a metafile).
+  // Without a transition: the part of the stage the picture covers (at
+  // Left, Top), and the picture's rectangle relative to that part.
+  std::int32_t Left = 0;
+  std::int32_t Top = 0;
   std::int32_t Width = 0;
   std::int32_t Height = 0;
   TRect PictureRect;
@@ -112,10 +118,11 @@ struct TPVPPicture::Preparation {
 
   std::string Key() const {
     std::string K = Path;
-    for (std::int64_t V : {std::int64_t{Hints.DrawWidth}, std::int64_t{Hints.DrawHeight}, std::int64_t{Transition},
-                           std::int64_t{Width}, std::int64_t{Height}, std::int64_t{PictureRect.Left},
-                           std::int64_t{PictureRect.Top}, std::int64_t{PictureRect.Right},
-                           std::int64_t{PictureRect.Bottom}, std::int64_t{Fill}, std::int64_t{FillColor}}) {
+    for (std::int64_t V :
+         {std::int64_t{Hints.DrawWidth}, std::int64_t{Hints.DrawHeight}, std::int64_t{Transition}, std::int64_t{Left},
+          std::int64_t{Top}, std::int64_t{Width}, std::int64_t{Height}, std::int64_t{PictureRect.Left},
+          std::int64_t{PictureRect.Top}, std::int64_t{PictureRect.Right}, std::int64_t{PictureRect.Bottom},
+          std::int64_t{Fill}, std::int64_t{FillColor}}) {
       K.push_back('\0');
       K += std::to_string(V);
     }
@@ -140,6 +147,16 @@ struct TPVPPicture::Preparation {
     }
     return Target;
   }
+
+  // Without a transition: the stage's part at Left, Top as the picture
+  // drawn onto the stage leaves it; null when no part of it is visible.
+  std::unique_ptr<TBitmap32> BuildOnStage(const platform::Picture& Picture) const {
+    if (Width <= 0 || Height <= 0) return nullptr;
+    auto Part = std::make_unique<TBitmap32>();
+    Part->Resize(Width, Height);
+    DrawPictureOnStage(Picture, *Part, PictureRect);
+    return Part;
+  }
 };
 
 std::optional<TPVPPicture::Preparation> TPVPPicture::PreparationFor(const TRect& Stage, bool WithFile) const {
@@ -161,6 +178,15 @@ std::optional<TPVPPicture::Preparation> TPVPPicture::PreparationFor(const TRect&
     P.Fill = FillBackground;
     P.FillColor = FillBackground ? ToColor32(FillColor) : 0;
     P.PictureRect = FillBackground ? Moved(R, -TR.Left, -TR.Top) : TRect{0, 0, P.Width, P.Height};
+  } else {
+    const TRect Visible = IntersectRect(R, Stage);
+    if (!Visible.IsEmpty()) {
+      P.Left = Visible.Left;
+      P.Top = Visible.Top;
+      P.Width = Visible.Width();
+      P.Height = Visible.Height();
+      P.PictureRect = Moved(R, -Visible.Left, -Visible.Top);
+    }
   }
   return P;
 }
@@ -171,15 +197,15 @@ std::optional<platform::WorkAhead::Job> TPVPPicture::AheadJob(const TRect& Stage
   platform::WorkAhead::Job Job;
   Job.Key = P->Key();
   Job.File = P->Path;
-  // A target holds its own pixels; a picture shown without a transition is
-  // held decoded, at most about twice its drawn size on each side.
-  Job.Bytes = P->Transition ? std::uint64_t(P->Width) * std::uint64_t(P->Height) * 4
-                            : std::uint64_t(P->Hints.DrawWidth) * std::uint64_t(P->Hints.DrawHeight) * 16;
+  // The result holds its own pixels: the transition's target, or the part
+  // of the stage the picture covers.
+  Job.Bytes = std::uint64_t(P->Width) * std::uint64_t(P->Height) * 4;
   Job.Work = [Work = std::move(*P)]() -> std::unique_ptr<platform::Prepared> {
     auto Result = std::make_unique<PreparedPicture>();
-    std::shared_ptr<const platform::Picture> Decoded = DecodeOrNothing(Work.Path, Work.Hints);
-    if (Decoded && Work.Transition) Result->Target = Work.BuildTarget(*Decoded);
-    else Result->Picture = std::move(Decoded);
+    const std::shared_ptr<const platform::Picture> Decoded = DecodeOrNothing(Work.Path, Work.Hints);
+    if (!Decoded) return Result;
+    Result->Decoded = true;
+    Result->Target = Work.Transition ? Work.BuildTarget(*Decoded) : Work.BuildOnStage(*Decoded);
     return Result;
   };
   return Job;
@@ -224,20 +250,23 @@ void TPVPPicture::Step() {
   // What was prepared ahead for exactly this work (same file, unchanged on
   // disk, same sizes) is taken; otherwise the picture is decoded now.
   std::unique_ptr<TBitmap32> Ready;
+  bool ReadyDecoded = false;
   std::exception_ptr Failed;
+  std::optional<Preparation> Prepared;
   platform::WorkAhead* Ahead = Picture ? nullptr : PlayerForm->DecodeAhead();
   if (Ahead && !Ahead->Empty()) {
     // The file is resolved once, for the lookup and for decoding here alike
     // (as LoadPicture would: a missing file gives no picture).
-    if (std::optional<Preparation> P = PreparationFor(Stage)) {
-      if (std::optional<platform::WorkAhead::Outcome> Outcome = Ahead->Take(P->Key())) {
+    Prepared = PreparationFor(Stage);
+    if (Prepared) {
+      if (std::optional<platform::WorkAhead::Outcome> Outcome = Ahead->Take(Prepared->Key())) {
         Failed = Outcome->Error;
         if (auto* Result = dynamic_cast<PreparedPicture*>(Outcome->Result.get())) {
-          Picture = std::move(Result->Picture);
+          ReadyDecoded = Result->Decoded;
           Ready = std::move(Result->Target);
         }
       } else {
-        Picture = DecodeOrNothing(P->Path, P->Hints);
+        Picture = DecodeOrNothing(Prepared->Path, Prepared->Hints);
       }
     }
   } else {
@@ -249,8 +278,16 @@ void TPVPPicture::Step() {
   } else {
     TBitmap32& Buffer = Box.Buffer();
     if (FillBackground) Buffer.FillArea(0, 0, Box.ClientWidth(), Box.ClientHeight(), ToColor32(FillColor));
+    // Prepared for the whole stage: when the buffer draws only a part of it
+    // now, the picture is decoded and drawn here instead.
+    if (ReadyDecoded && IntersectRect(R, Buffer.ClipRect()) != IntersectRect(R, Stage))
+      Picture = DecodeOrNothing(Prepared->Path, Prepared->Hints);
+    if (Failed) std::rethrow_exception(Failed);
     if (Picture) {
       DrawPictureOnStage(*Picture, Buffer, R);
+      PlayerForm->InvalidateAll();
+    } else if (ReadyDecoded) {
+      if (Ready) Ready->DrawOnto(&Buffer, Prepared->Left, Prepared->Top);
       PlayerForm->InvalidateAll();
     }
   }
