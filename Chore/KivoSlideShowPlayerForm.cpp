@@ -17,6 +17,7 @@
 #include "Platform/Core/FileAccess.h"
 #include "Platform/Pictures/Picture.h"
 #include "SlideObjects/PVPPicture.h"
+#include "SlideObjects/PVPVideo.h"
 #include "Slides/Slides.h"
 #include "Tools/MediaFiles.h"
 
@@ -381,19 +382,21 @@ void TKivoSlideShowPlayerForm::PlanDecodeAhead() {
   TSlide* Slide = Slides->CurrentSlide();
   const bool Running = SlideTimer.Tag == 1 && Slide;
   const TRect Stage = PaintBox_.GetClientRect();
-  std::vector<std::int64_t> Position{
+  const std::array<std::int64_t, 6> Position{
       Slides->CurrentIndex, Slide ? Slide->CurrentIndex : -1, Slide && Slide->PendingBackground, Running, Stage.Width(),
       Stage.Height()};
-  if (Position == PlannedAt_) return;
-  PlannedAt_ = std::move(Position);
+  if (PlannedAt_ == Position) return;
+  PlannedAt_ = Position;
 
   std::vector<platform::WorkAhead::Job> Jobs;
   auto Consider = [&](const TSlide& From, std::int32_t First) {
     for (std::int32_t Index = std::max(First, 0);
          Index < From.Objects.Count() && Jobs.size() < platform::DecodeAheadLimits.MaxItems; ++Index) {
-      const auto* Picture = dynamic_cast<const TPVPPicture*>(From.Objects.Objects(Index));
-      std::optional<platform::WorkAhead::Job> Job = Picture ? Picture->AheadJob(Stage) : std::nullopt;
-      // The same picture again (a one-slide show coming round) is one job.
+      const TDavazozavPlugin* Object = From.Objects.Objects(Index);
+      std::optional<platform::WorkAhead::Job> Job;
+      if (const auto* Picture = dynamic_cast<const TPVPPicture*>(Object)) Job = Picture->AheadJob(Stage);
+      else if (const auto* Video = dynamic_cast<const TPVPVideo*>(Object)) Job = Video->AheadJob(Stage);
+      // The same picture or video again (a one-slide show coming round) is one job.
       if (Job && std::none_of(Jobs.begin(), Jobs.end(), [&](const auto& J) { return J.Key == Job->Key; }))
         Jobs.push_back(std::move(*Job));
     }
@@ -411,7 +414,7 @@ void TKivoSlideShowPlayerForm::PlanDecodeAhead() {
 }
 
 void TKivoSlideShowPlayerForm::DropDecodeAhead() {
-  PlannedAt_.clear();
+  PlannedAt_.reset();
   DecodeAhead_.DropAll();
 }
 

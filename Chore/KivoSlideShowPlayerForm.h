@@ -4,9 +4,11 @@
 // step, pointer watch), offers the navigation bar and the exit button, ends
 // the show on Esc (released) and forwards all other input to the
 // presentation.
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -154,9 +156,9 @@ private:
   // character the last consumed key-down will also type (0: none).
   std::set<std::uint16_t> ConsumedKeys_;
   char ConsumedChar_ = 0;
-  // Where the show stood when the decode-ahead was last asked (slide,
-  // object, running, stage size); empty to ask again.
-  std::vector<std::int64_t> PlannedAt_;
+  // The position the decode-ahead was last planned for (slide, object,
+  // pending background, running, stage size); none after a drop.
+  std::optional<std::array<std::int64_t, 6>> PlannedAt_;
   // Last: its worker stops before anything else of the window goes.
   platform::WorkAhead DecodeAhead_;
 };

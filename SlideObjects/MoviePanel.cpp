@@ -35,6 +35,21 @@ bool TMoviePanel::Open() {
   }
 }
 
+bool TMoviePanel::Open(std::unique_ptr<platform::PreparedMovie> Prepared, std::exception_ptr Failed) {
+  Close();
+  EndReported_ = false;
+  try {
+    if (Failed) std::rethrow_exception(Failed);
+    Device_ = platform::CreateMovieDevice();
+    if (Prepared) Device_->Open(std::move(Prepared));
+    else Device_->Open(Filename, Width(), Height());
+    return true;
+  } catch (const std::exception&) {
+    Device_.reset();
+    return false;
+  }
+}
+
 void TMoviePanel::Play() {
   if (!Device_) return;
   Device_->Play();

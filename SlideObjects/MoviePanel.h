@@ -4,6 +4,7 @@
 // its pixel rectangle, opens its file and plays it. The panel's timer takes
 // each picture when it is due and reports the end of playback once, on the
 // UI thread between slide steps.
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,7 +14,8 @@
 
 namespace platform {
 class MovieDevice;
-}
+class PreparedMovie;
+}  // namespace platform
 
 class TMoviePanel : public platform::Panel {
 public:
@@ -29,6 +31,9 @@ public:
   // Closes what was open, then opens Filename for pictures of the panel's
   // size; false when the file cannot be played.
   virtual bool Open();
+  // As Open, with Filename opened ahead (Prepared), or the error opening it
+  // ahead raised (Failed): false in exactly the cases Open gives false.
+  bool Open(std::unique_ptr<platform::PreparedMovie> Prepared, std::exception_ptr Failed);
   // Plays from where playing stood (from the beginning after Stop).
   virtual void Play();
   // Holds the picture and the position.

@@ -1,7 +1,9 @@
 #pragma once
 // A video file played in the window's video panel over the object's placement.
 #include <memory>
+#include <optional>
 
+#include "Platform/Core/WorkAhead.h"
 #include "SlideObjects/VisiblePlugin.h"
 
 #include "CommonImplementations/Bitmap32.h"
@@ -45,6 +47,11 @@ public:
   void DoResume() override;
 
   void SetFileName(const std::string& Value);
+  // What Start on a stage of this size will open, as work for the
+  // decode-ahead: the file opened for the current clock's kind of device at
+  // the panel's size and decoded up to its first picture, captured by
+  // value. Nothing when the file does not exist.
+  std::optional<platform::WorkAhead::Job> AheadJob(const TRect& Stage) const;
 
   std::string FileName;  // stored
   bool StartPending = false;

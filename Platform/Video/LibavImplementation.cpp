@@ -4,7 +4,8 @@ namespace platform {
 
 const VideoImplementation& video::LibavImplementation() {
   static const VideoImplementation Implementation{
-      &MakeRealtimeMovieDevice, &MakeVirtualMovieDevice, &ProbeMovieFile, &OpenEncodingWriter, &DecodeMovieSoundTrack,
+      &MakeRealtimeMovieDevice, &MakeVirtualMovieDevice,  &ProbeMovieFile,         &OpenEncodingWriter,
+      &DecodeMovieSoundTrack,   &PrepareRealtimePlayback, &PrepareVirtualPlayback,
   };
   return Implementation;
 }

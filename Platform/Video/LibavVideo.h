@@ -11,6 +11,10 @@ namespace platform::video {
 
 std::unique_ptr<MovieDevice> MakeRealtimeMovieDevice();
 std::unique_ptr<MovieDevice> MakeVirtualMovieDevice();
+std::unique_ptr<PreparedMovie> PrepareRealtimePlayback(const std::string& FileName, std::int32_t Width,
+                                                       std::int32_t Height);
+std::unique_ptr<PreparedMovie> PrepareVirtualPlayback(const std::string& FileName, std::int32_t Width,
+                                                      std::int32_t Height);
 MovieInfo ProbeMovieFile(const std::string& FileName);
 std::unique_ptr<MovieWriterBackend> OpenEncodingWriter(const std::string& FileName, const MovieWriterOptions& Options);
 bool DecodeMovieSoundTrack(const std::string& FileName, std::vector<float>& Out, double& OffsetMs);

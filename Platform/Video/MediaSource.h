@@ -63,6 +63,9 @@ public:
   MediaSource(const MediaSource&) = delete;
   MediaSource& operator=(const MediaSource&) = delete;
 
+  // Replaces the interruption check (a source opened ahead gets the one of
+  // the device that takes it over); only while nothing reads the source.
+  void SetInterrupted(std::function<bool()> Interrupted) { Interrupted_ = std::move(Interrupted); }
   bool HasPicture() const { return PictureStream_ >= 0; }
   bool HasSound() const { return SoundStream_ >= 0; }
   int PictureStream() const { return PictureStream_; }

@@ -15,8 +15,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "Platform/Core/Types.h"
+#include "Platform/Core/WorkAhead.h"
 #include "Platform/Sound/SoundDevice.h"
 
 namespace platform {
@@ -30,6 +32,26 @@ struct MovieFrame {
 
 enum class MovieState : std::uint8_t { Closed, Ready, Playing, Paused, Stopped, Ended, Failed };
 
+// A file opened ahead for one kind of device, on any thread: what the
+// device's Open does (probe, decoders) and the decoding up to its first
+// picture. A device of that kind takes it over in Open; any other device
+// opens the file itself.
+class PreparedMovie : public Prepared {
+public:
+  PreparedMovie(std::string FileName, std::int32_t Width, std::int32_t Height, bool Virtual)
+      : FileName(std::move(FileName)), Width(Width), Height(Height), Virtual(Virtual) {}
+  const std::string FileName;
+  const std::int32_t Width, Height;
+  const bool Virtual;  // made for the virtual-clock device
+};
+
+// Opens FileName as Open of the device of that kind would, and decodes it
+// up to its first picture (the real-time kind also converts that picture
+// to Width x Height). Touches no clock, device or output, so it may run on
+// a worker thread. Throws the MediaError that Open would throw.
+std::unique_ptr<PreparedMovie> PrepareMovie(const std::string& FileName, std::int32_t Width, std::int32_t Height,
+                                            bool Virtual);
+
 class MovieDevice {
 public:
   virtual ~MovieDevice() = default;
@@ -37,6 +59,12 @@ public:
   // regular file whose header names at least one stream we can decode;
   // otherwise MediaError (German text). Pictures are made at Width x Height.
   virtual void Open(const std::string& FileName, std::int32_t Width, std::int32_t Height) = 0;
+  // As Open, with the file opened ahead: the device continues from where
+  // the preparation stood, so that its first picture is there at once. The
+  // result is the same as Open of the same file and size.
+  virtual void Open(std::unique_ptr<PreparedMovie> Prepared) {
+    Open(Prepared->FileName, Prepared->Width, Prepared->Height);
+  }
   // Harmless when nothing is open; ends every thread of the device.
   virtual void Close() = 0;
   // From the current position (from the beginning after Stop).

@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "Platform/Core/Clock.h"
@@ -56,6 +57,74 @@ struct ShownPicture {
   double TimeMs = 0;
 };
 
+// A file opened ahead for the real-time device: the source, read and
+// decoded up to its first picture, that picture converted at the panel's
+// size, and what was read or decoded beside it on the way.
+struct PreparedPlayback final : PreparedMovie {
+  using PreparedMovie::PreparedMovie;
+  std::unique_ptr<MediaSource> Source;
+  std::deque<PacketPtr> SoundPackets;  // read before the first picture came
+  std::deque<FramePtr> Frames;         // decoded after the first, not converted yet
+  std::optional<ShownPicture> First;
+  double LastTimeMs = 0;  // media time of the last picture decoded
+  bool Flushed = false;   // the data ended: the picture decoder has been drained
+};
+
+// The sound read ahead of the first picture is kept for the sound decoder,
+// but never more than the reader itself would queue.
+constexpr std::size_t PreparedSoundPackets = PacketQueueOverfill;
+
+std::unique_ptr<PreparedPlayback> Prepare(const std::string& FileName, std::int32_t Width, std::int32_t Height) {
+  auto Prepared = std::make_unique<PreparedPlayback>(FileName, Width, Height, false);
+  Prepared->Source = std::make_unique<MediaSource>(FileName, 0);
+  MediaSource& Source = *Prepared->Source;
+  Prepared->LastTimeMs = -Source.FrameDurationMs();
+  if (!Source.HasPicture()) return Prepared;
+  AVCodecContext* Decoder = Source.PictureDecoder();
+  PacketPtr Packet = video::MakePacket();
+  FramePtr Frame = video::MakeFrame();
+  // Every picture the decoder has ready is taken, so that it accepts the
+  // next packet when the device's decoder goes on.
+  auto ReceiveAll = [&] {
+    while (avcodec_receive_frame(Decoder, Frame.get()) >= 0) {
+      Prepared->Frames.push_back(std::move(Frame));
+      Frame = video::MakeFrame();
+    }
+  };
+  while (Prepared->Frames.empty() && Prepared->SoundPackets.size() < PreparedSoundPackets) {
+    if (!Source.ReadPacket(Packet.get())) {
+      avcodec_send_packet(Decoder, nullptr);
+      ReceiveAll();
+      Prepared->Flushed = true;
+      break;
+    }
+    if (Packet->stream_index == Source.PictureStream()) {
+      if (avcodec_send_packet(Decoder, Packet.get()) >= 0) ReceiveAll();
+      av_packet_unref(Packet.get());
+    } else {
+      PacketPtr Kept = video::MakePacket();
+      av_packet_move_ref(Kept.get(), Packet.get());
+      Prepared->SoundPackets.push_back(std::move(Kept));
+    }
+  }
+  // The first picture that converts is shown first, as the decoder thread
+  // would show it (pictures before it that cannot be converted are skipped).
+  video::PictureConverter Converter;
+  while (!Prepared->Frames.empty() && !Prepared->First) {
+    FramePtr Next = std::move(Prepared->Frames.front());
+    Prepared->Frames.pop_front();
+    const double Time = std::max(
+        0.0, Source.MediaTimeMs(StreamKind::Picture, Next.get(), Prepared->LastTimeMs + Source.FrameDurationMs()));
+    Prepared->LastTimeMs = Time;
+    ShownPicture Shown;
+    Shown.TimeMs = Time;
+    if (Converter.Convert(Next.get(), Source.Rotation(), video::ClampPanelSide(Width), video::ClampPanelSide(Height),
+                          Shown.Pixels))
+      Prepared->First = std::move(Shown);
+  }
+  return Prepared;
+}
+
 class RealtimeMovieDevice final : public MovieDevice, private mixer::PostMixSource {
 public:
   ~RealtimeMovieDevice() override { Close(); }
@@ -72,8 +141,25 @@ public:
     State_ = MovieState::Ready;
   }
 
+  void Open(std::unique_ptr<PreparedMovie> Prepared) override {
+    auto* Mine = dynamic_cast<PreparedPlayback*>(Prepared.get());
+    if (!Mine || !Mine->Source) return MovieDevice::Open(std::move(Prepared));
+    Close();
+    FileName_ = Mine->FileName;
+    Width_ = video::ClampPanelSide(Mine->Width);
+    Height_ = video::ClampPanelSide(Mine->Height);
+    Abort_ = false;
+    Mine->Source->SetInterrupted([this] { return Abort_.load(); });
+    Source_ = std::move(Mine->Source);
+    Prepared.release();
+    Prepared_.reset(Mine);
+    Started_ = false;
+    State_ = MovieState::Ready;
+  }
+
   void Close() override {
     Halt();
+    Prepared_.reset();
     Source_.reset();
     Current_.clear();
     HasPicture_ = false;
@@ -91,6 +177,7 @@ public:
     if (State_ == MovieState::Stopped || State_ == MovieState::Ended || Started_) {
       // From the beginning: the file is opened anew (there is no seeking).
       Halt();
+      Prepared_.reset();
       Source_.reset();
       Abort_ = false;
       Source_ = std::make_unique<MediaSource>(FileName_, 0, [this] { return Abort_.load(); });
@@ -220,6 +307,23 @@ private:
         Source_->Format()->streams[Source_->SoundStream()]->discard = AVDISCARD_ALL;
       }
     }
+    // What was decoded ahead comes first: the first picture is due at once,
+    // the sound read on the way goes to the sound decoder, the pictures
+    // decoded after the first to the picture decoder.
+    FirstDecoded_.clear();
+    FirstLastTimeMs_ = -Source_->FrameDurationMs();
+    Flushed_ = false;
+    if (const std::unique_ptr<PreparedPlayback> Ahead = std::move(Prepared_)) {
+      if (Ahead->First) {
+        AnyData_ = HadPicture_ = true;
+        PictureEndMs_ = Ahead->First->TimeMs + Source_->FrameDurationMs();
+        Pictures_.push_back(std::move(*Ahead->First));
+      }
+      if (SoundOutput_) PacketsSound_ = std::move(Ahead->SoundPackets);
+      FirstDecoded_ = std::move(Ahead->Frames);
+      FirstLastTimeMs_ = Ahead->LastTimeMs;
+      Flushed_ = Ahead->Flushed;
+    }
     State_ = MovieState::Playing;
     Reader_ = std::thread([this] { ReadPackets(); });
     if (Source_->HasPicture()) PictureWorker_ = std::thread([this] { DecodePictures(); });
@@ -288,9 +392,54 @@ private:
     AVCodecContext* Decoder = Source_->PictureDecoder();
     FramePtr Frame = video::MakeFrame();
     video::PictureConverter Converter;
-    double LastTime = -Source_->FrameDurationMs();
-    double LastKeptMs = -MinShownEveryMs;
-    bool Draining = false;
+    double LastTime = FirstLastTimeMs_;
+    // A picture prepared ahead was kept: it counts as shown.
+    double LastKeptMs = HadPicture_ ? LastTime : -MinShownEveryMs;
+    // Converts a decoded picture and queues it, unless it is late; false
+    // when playing was aborted.
+    auto Queue = [&](AVFrame* Decoded) {
+      const double Time =
+          std::max(0.0, Source_->MediaTimeMs(StreamKind::Picture, Decoded, LastTime + Source_->FrameDurationMs()));
+      LastTime = Time;
+      bool Late;
+      {
+        std::lock_guard<std::mutex> Hold(Lock_);
+        AnyData_ = true;
+        PictureEndMs_ = std::max(PictureEndMs_, Time + Source_->FrameDurationMs());
+        // Never drop the first picture, and on a machine too slow for the
+        // file keep one picture in every quarter second of media time: the
+        // panel must go on showing something.
+        Late = HadPicture_ && Time < ClockAt(Steady::now()) - LateDropMs && Time - LastKeptMs < MinShownEveryMs;
+      }
+      if (Late) {
+        av_frame_unref(Decoded);
+        return true;
+      }
+      LastKeptMs = Time;
+      ShownPicture Shown;
+      Shown.TimeMs = Time;
+      {
+        std::lock_guard<std::mutex> Hold(Lock_);
+        if (!Spare_.empty()) {
+          Shown.Pixels = std::move(Spare_.back());
+          Spare_.pop_back();
+        }
+      }
+      const bool Made = Converter.Convert(Decoded, Source_->Rotation(), Width_, Height_, Shown.Pixels);
+      av_frame_unref(Decoded);
+      if (!Made) return true;
+      std::unique_lock<std::mutex> Hold(Lock_);
+      Room_.wait(Hold, [&] { return Abort_ || Pictures_.size() < PictureQueueSize; });
+      if (Abort_) return false;
+      Pictures_.push_back(std::move(Shown));
+      HadPicture_ = true;
+      return true;
+    };
+    // Pictures decoded ahead, after the first one, come before any new.
+    for (FramePtr& Ahead : FirstDecoded_)
+      if (Abort_ || !Queue(Ahead.get())) return;
+    FirstDecoded_.clear();
+    bool Draining = Flushed_;
     while (!Abort_) {
       PacketPtr Packet;
       if (!Draining) {
@@ -299,43 +448,8 @@ private:
         Draining = !Packet;
       }
       if (avcodec_send_packet(Decoder, Packet.get()) < 0 && !Draining) continue;
-      while (!Abort_ && avcodec_receive_frame(Decoder, Frame.get()) >= 0) {
-        const double Time = std::max(
-            0.0, Source_->MediaTimeMs(StreamKind::Picture, Frame.get(), LastTime + Source_->FrameDurationMs()));
-        LastTime = Time;
-        bool Late;
-        {
-          std::lock_guard<std::mutex> Hold(Lock_);
-          AnyData_ = true;
-          PictureEndMs_ = std::max(PictureEndMs_, Time + Source_->FrameDurationMs());
-          // Never drop the first picture, and on a machine too slow for the
-          // file keep one picture in every quarter second of media time: the
-          // panel must go on showing something.
-          Late = HadPicture_ && Time < ClockAt(Steady::now()) - LateDropMs && Time - LastKeptMs < MinShownEveryMs;
-        }
-        if (Late) {
-          av_frame_unref(Frame.get());
-          continue;
-        }
-        LastKeptMs = Time;
-        ShownPicture Shown;
-        Shown.TimeMs = Time;
-        {
-          std::lock_guard<std::mutex> Hold(Lock_);
-          if (!Spare_.empty()) {
-            Shown.Pixels = std::move(Spare_.back());
-            Spare_.pop_back();
-          }
-        }
-        const bool Made = Converter.Convert(Frame.get(), Source_->Rotation(), Width_, Height_, Shown.Pixels);
-        av_frame_unref(Frame.get());
-        if (!Made) continue;
-        std::unique_lock<std::mutex> Hold(Lock_);
-        Room_.wait(Hold, [&] { return Abort_ || Pictures_.size() < PictureQueueSize; });
-        if (Abort_) return;
-        Pictures_.push_back(std::move(Shown));
-        HadPicture_ = true;
-      }
+      while (!Abort_ && avcodec_receive_frame(Decoder, Frame.get()) >= 0)
+        if (!Queue(Frame.get())) return;
       if (Draining) break;
     }
     std::lock_guard<std::mutex> Hold(Lock_);
@@ -404,6 +518,11 @@ private:
   std::string FileName_;
   std::int32_t Width_ = 1, Height_ = 1;
   std::unique_ptr<MediaSource> Source_;
+  std::unique_ptr<PreparedPlayback> Prepared_;  // until the first Play
+  // Handed from Launch to the picture decoder (set before it starts).
+  std::deque<FramePtr> FirstDecoded_;
+  double FirstLastTimeMs_ = 0;
+  bool Flushed_ = false;
   std::vector<TColor32> Current_;
   mutable MovieFrame Frame_;
   bool HasPicture_ = false;
@@ -435,5 +554,10 @@ private:
 }  // namespace
 
 std::unique_ptr<MovieDevice> video::MakeRealtimeMovieDevice() { return std::make_unique<RealtimeMovieDevice>(); }
+
+std::unique_ptr<PreparedMovie> video::PrepareRealtimePlayback(const std::string& FileName, std::int32_t Width,
+                                                              std::int32_t Height) {
+  return Prepare(FileName, Width, Height);
+}
 
 }  // namespace platform

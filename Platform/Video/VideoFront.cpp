@@ -40,6 +40,13 @@ std::unique_ptr<MovieDevice> CreateMovieDevice() {
   return CreateRealtimeMovieDevice();
 }
 
+std::unique_ptr<PreparedMovie> PrepareMovie(const std::string& FileName, std::int32_t Width, std::int32_t Height,
+                                            bool Virtual) {
+  const VideoImplementation& Implementation = TheVideoImplementation();
+  return Virtual ? Implementation.PrepareVirtualMovie(FileName, Width, Height)
+                 : Implementation.PrepareRealtimeMovie(FileName, Width, Height);
+}
+
 MovieInfo ProbeMovie(const std::string& FileName) { return TheVideoImplementation().ProbeMovie(FileName); }
 
 bool DecodeMovieSound(const std::string& FileName, std::vector<float>& Out, double& OffsetMs) {

@@ -32,13 +32,17 @@ struct VideoImplementation {
   std::unique_ptr<MovieWriterBackend> (*OpenMovieWriter)(const std::string& FileName,
                                                          const MovieWriterOptions& Options);
   bool (*DecodeMovieSound)(const std::string& FileName, std::vector<float>& Out, double& OffsetMs);
+  std::unique_ptr<PreparedMovie> (*PrepareRealtimeMovie)(const std::string& FileName, std::int32_t Width,
+                                                         std::int32_t Height);
+  std::unique_ptr<PreparedMovie> (*PrepareVirtualMovie)(const std::string& FileName, std::int32_t Width,
+                                                        std::int32_t Height);
 };
 
 inline constexpr char VideoModuleFile[] = "lmo-video.so";
 inline constexpr char VideoModuleEntry[] = "lmo_video_implementation";
 
 // The implementation in use: the one given to UseVideoImplementation, else
-// the module's, loaded on the first call. Throws ModuleError (a
+// the module's, loaded on the first call (from any thread). Throws ModuleError (a
 // runtime_error) when the module is missing or broken.
 const VideoImplementation& TheVideoImplementation();
 

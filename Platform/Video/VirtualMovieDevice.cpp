@@ -5,6 +5,7 @@
 // pictures on every run. Sound is decoded too (the end of a video is the
 // later of its last picture and its last sound), but played nowhere; an
 // installed sound recorder receives it.
+#include <algorithm>
 #include <cmath>
 #include <deque>
 
@@ -26,6 +27,102 @@ struct TimedFrame {
   double TimeMs = 0;
 };
 
+// A file being decoded: the source, the decoded pictures not shown yet and
+// how far each stream has come. Nothing here reads a clock, so the work can
+// begin ahead on another thread and continue on the show's.
+struct Decoding {
+  explicit Decoding(const std::string& FileName)
+      : Source(FileName, 1),
+        Packet(video::MakePacket()),
+        Decoded(video::MakeFrame()),
+        PictureDone(!Source.HasPicture()),
+        SoundDone(!Source.HasSound()) {}
+
+  bool Drained() const { return PictureDone && SoundDone; }
+  double EndMs() const { return std::max(PictureEndMs, SoundEndMs); }
+
+  // Decodes until the picture after Now is known (or the pictures ran out)
+  // and the sound reaches past Now (or ran out).
+  void DecodeUntil(double Now) {
+    while (!Drained()) {
+      const bool NeedPicture = !PictureDone && (Queue.empty() || Queue.back().TimeMs <= Now);
+      const bool NeedSound = !SoundDone && SoundEndMs <= Now;
+      if (!NeedPicture && !NeedSound) return;
+      DecodeSome();
+    }
+  }
+
+  // Reads one packet (or, at the end of the data, drains both decoders).
+  void DecodeSome() {
+    if (!ReadEnd && Source.ReadPacket(Packet.get())) {
+      const bool IsPicture = Packet->stream_index == Source.PictureStream();
+      AVCodecContext* Decoder = IsPicture ? Source.PictureDecoder() : Source.SoundDecoder();
+      // A packet the decoder refuses is damage it cannot conceal; go on.
+      if (avcodec_send_packet(Decoder, Packet.get()) >= 0) Receive(IsPicture ? StreamKind::Picture : StreamKind::Sound);
+      return;
+    }
+    ReadEnd = true;
+    if (!PictureDone) {
+      avcodec_send_packet(Source.PictureDecoder(), nullptr);
+      Receive(StreamKind::Picture);
+      PictureDone = true;
+    }
+    if (!SoundDone) {
+      avcodec_send_packet(Source.SoundDecoder(), nullptr);
+      Receive(StreamKind::Sound);
+      SoundDone = true;
+    }
+  }
+
+  void Receive(StreamKind Kind) {
+    AVCodecContext* Decoder = Kind == StreamKind::Picture ? Source.PictureDecoder() : Source.SoundDecoder();
+    while (avcodec_receive_frame(Decoder, Decoded.get()) >= 0) {
+      AnyData = true;
+      if (Kind == StreamKind::Picture) {
+        // A frame without a time follows the one before it.
+        const double Fallback = Queue.empty() ? PictureEndMs : Queue.back().TimeMs + Source.FrameDurationMs();
+        const double Time = std::max(0.0, Source.MediaTimeMs(Kind, Decoded.get(), Fallback));
+        PictureEndMs = std::max(PictureEndMs, Time + Source.FrameDurationMs());
+        FramePtr Kept = video::MakeFrame();
+        av_frame_move_ref(Kept.get(), Decoded.get());
+        Queue.push_back(TimedFrame{std::move(Kept), Time});
+      } else {
+        Samples.clear();
+        const int Count = SoundConverter.Convert(Decoded.get(), Samples);
+        // Sound is laid end to end from the first sample's time: the
+        // samples themselves are what a listener hears.
+        if (SoundSamples == 0) SoundStartMs = std::max(0.0, Source.MediaTimeMs(Kind, Decoded.get(), 0));
+        SoundSamples += Count;
+        SoundEndMs = SoundStartMs + static_cast<double>(SoundSamples) * 1000.0 / video::OutputRate;
+        av_frame_unref(Decoded.get());
+      }
+    }
+  }
+
+  MediaSource Source;
+  video::PacketPtr Packet;
+  FramePtr Decoded;
+  video::SoundConverter SoundConverter;
+  std::vector<std::int16_t> Samples;
+  std::deque<TimedFrame> Queue;
+  bool ReadEnd = false;
+  bool PictureDone = true;
+  bool SoundDone = true;
+  bool AnyData = false;
+  double PictureEndMs = 0;
+  double SoundStartMs = 0;
+  double SoundEndMs = 0;
+  std::int64_t SoundSamples = 0;
+};
+
+// A file opened ahead for the virtual device: decoded as far as the first
+// Advance (at any time from 0 on) decodes in any case, so the device goes on
+// exactly as if it had done that work itself.
+struct PreparedDecoding final : PreparedMovie {
+  using PreparedMovie::PreparedMovie;
+  std::unique_ptr<Decoding> State;
+};
+
 class VirtualMovieDevice final : public MovieDevice {
 public:
   ~VirtualMovieDevice() override { Close(); }
@@ -39,10 +136,20 @@ public:
     State_ = MovieState::Ready;
   }
 
+  void Open(std::unique_ptr<PreparedMovie> Prepared) override {
+    auto* Mine = dynamic_cast<PreparedDecoding*>(Prepared.get());
+    if (!Mine || !Mine->State) return MovieDevice::Open(std::move(Prepared));
+    Close();
+    FileName_ = Mine->FileName;
+    Width_ = video::ClampPanelSide(Mine->Width);
+    Height_ = video::ClampPanelSide(Mine->Height);
+    Adopt(std::move(Mine->State));
+    State_ = MovieState::Ready;
+  }
+
   void Close() override {
     CloseRecording();
-    Source_.reset();
-    Queue_.clear();
+    Stream_.reset();
     Pixels_.clear();
     HasPicture_ = false;
     State_ = MovieState::Closed;
@@ -74,16 +181,17 @@ public:
   }
 
   bool Advance() override {
-    if (State_ != MovieState::Playing || !Source_) return false;
+    if (State_ != MovieState::Playing || !Stream_) return false;
     const double Now = NowMs();
-    DecodeUntil(Now);
+    Stream_->DecodeUntil(Now);
+    std::deque<TimedFrame>& Queue = Stream_->Queue;
     FramePtr Due;
-    while (!Queue_.empty() && Queue_.front().TimeMs <= Now) {
-      Due = std::move(Queue_.front().Frame);
-      Queue_.pop_front();
+    while (!Queue.empty() && Queue.front().TimeMs <= Now) {
+      Due = std::move(Queue.front().Frame);
+      Queue.pop_front();
     }
     if (!Due) return false;
-    HasPicture_ = Converter_.Convert(Due.get(), Source_->Rotation(), Width_, Height_, Pixels_) || HasPicture_;
+    HasPicture_ = Converter_.Convert(Due.get(), Stream_->Source.Rotation(), Width_, Height_, Pixels_) || HasPicture_;
     return HasPicture_;
   }
 
@@ -96,29 +204,31 @@ public:
   double PositionMs() const override { return NowMs(); }
 
   std::optional<std::uint32_t> NextDueTick() const override {
-    if (State_ != MovieState::Playing) return std::nullopt;
+    if (State_ != MovieState::Playing || !Stream_) return std::nullopt;
+    const Decoding& S = *Stream_;
     double Next;
-    if (!Queue_.empty()) {
-      Next = Queue_.front().TimeMs;
-    } else if (!Drained()) {
+    if (!S.Queue.empty()) {
+      Next = S.Queue.front().TimeMs;
+    } else if (!S.Drained()) {
       // More data is needed to know: decode again when what is known runs out.
-      Next = std::max(PictureEndMs_, SoundEndMs_);
+      Next = std::max(S.PictureEndMs, S.SoundEndMs);
     } else {
-      Next = EndMs();
+      Next = S.EndMs();
     }
-    if (!AnyData_) Next = std::min(Next, static_cast<double>(MovieWatchdogMs));
+    if (!S.AnyData) Next = std::min(Next, static_cast<double>(MovieWatchdogMs));
     const double Wait = std::max(0.0, std::ceil(Next - Played_));
     return StartTick_ + static_cast<std::uint32_t>(std::min(Wait, 4.0e9));
   }
 
   MovieState State() override {
-    if (State_ != MovieState::Playing) return State_;
+    if (State_ != MovieState::Playing || !Stream_) return State_;
+    const Decoding& S = *Stream_;
     const double Now = NowMs();
-    if (!AnyData_) {
-      if (Drained() || Now >= MovieWatchdogMs) Fail();
+    if (!S.AnyData) {
+      if (S.Drained() || Now >= MovieWatchdogMs) Fail();
       return State_;
     }
-    if (Drained() && Queue_.empty() && Now >= EndMs()) {
+    if (S.Drained() && S.Queue.empty() && Now >= S.EndMs()) {
       Played_ = Now;
       State_ = MovieState::Ended;
       CloseRecording();
@@ -127,20 +237,12 @@ public:
   }
 
 private:
-  void Reopen() {
+  // Opens the file anew; its sound is resampled afresh as well.
+  void Reopen() { Adopt(std::make_unique<Decoding>(FileName_)); }
+
+  void Adopt(std::unique_ptr<Decoding> Stream) {
     CloseRecording();
-    Source_.reset();
-    Source_ = std::make_unique<MediaSource>(FileName_, 1);
-    Packet_ = video::MakePacket();
-    Decoded_ = video::MakeFrame();
-    Queue_.clear();
-    ReadEnd_ = false;
-    PictureDone_ = !Source_->HasPicture();
-    SoundDone_ = !Source_->HasSound();
-    PictureEndMs_ = 0;
-    SoundEndMs_ = 0;
-    AnyData_ = false;
-    SoundSamples_ = 0;
+    Stream_ = std::move(Stream);
     RecordingId_ = 0;
   }
 
@@ -149,76 +251,14 @@ private:
     return Played_ + static_cast<double>(static_cast<std::uint32_t>(GetTickCount() - StartTick_));
   }
 
-  bool Drained() const { return PictureDone_ && SoundDone_; }
-  double EndMs() const { return std::max(PictureEndMs_, SoundEndMs_); }
-
   void Fail() {
     State_ = MovieState::Failed;
     CloseRecording();
   }
 
-  // Decodes until the picture after Now is known (or the pictures ran out)
-  // and the sound reaches past Now (or ran out).
-  void DecodeUntil(double Now) {
-    while (!Drained()) {
-      const bool NeedPicture = !PictureDone_ && (Queue_.empty() || Queue_.back().TimeMs <= Now);
-      const bool NeedSound = !SoundDone_ && SoundEndMs_ <= Now;
-      if (!NeedPicture && !NeedSound) return;
-      DecodeSome();
-    }
-  }
-
-  // Reads one packet (or, at the end of the data, drains both decoders).
-  void DecodeSome() {
-    if (!ReadEnd_ && Source_->ReadPacket(Packet_.get())) {
-      const bool IsPicture = Packet_->stream_index == Source_->PictureStream();
-      AVCodecContext* Decoder = IsPicture ? Source_->PictureDecoder() : Source_->SoundDecoder();
-      // A packet the decoder refuses is damage it cannot conceal; go on.
-      if (avcodec_send_packet(Decoder, Packet_.get()) >= 0)
-        Receive(IsPicture ? StreamKind::Picture : StreamKind::Sound);
-      return;
-    }
-    ReadEnd_ = true;
-    if (!PictureDone_) {
-      avcodec_send_packet(Source_->PictureDecoder(), nullptr);
-      Receive(StreamKind::Picture);
-      PictureDone_ = true;
-    }
-    if (!SoundDone_) {
-      avcodec_send_packet(Source_->SoundDecoder(), nullptr);
-      Receive(StreamKind::Sound);
-      SoundDone_ = true;
-    }
-  }
-
-  void Receive(StreamKind Kind) {
-    AVCodecContext* Decoder = Kind == StreamKind::Picture ? Source_->PictureDecoder() : Source_->SoundDecoder();
-    while (avcodec_receive_frame(Decoder, Decoded_.get()) >= 0) {
-      AnyData_ = true;
-      if (Kind == StreamKind::Picture) {
-        // A frame without a time follows the one before it.
-        const double Fallback = Queue_.empty() ? PictureEndMs_ : Queue_.back().TimeMs + Source_->FrameDurationMs();
-        const double Time = std::max(0.0, Source_->MediaTimeMs(Kind, Decoded_.get(), Fallback));
-        PictureEndMs_ = std::max(PictureEndMs_, Time + Source_->FrameDurationMs());
-        FramePtr Kept = video::MakeFrame();
-        av_frame_move_ref(Kept.get(), Decoded_.get());
-        Queue_.push_back(TimedFrame{std::move(Kept), Time});
-      } else {
-        Samples_.clear();
-        const int Count = SoundConverter_.Convert(Decoded_.get(), Samples_);
-        // Sound is laid end to end from the first sample's time: the
-        // samples themselves are what a listener hears.
-        if (SoundSamples_ == 0) SoundStartMs_ = std::max(0.0, Source_->MediaTimeMs(Kind, Decoded_.get(), 0));
-        SoundSamples_ += Count;
-        SoundEndMs_ = SoundStartMs_ + static_cast<double>(SoundSamples_) * 1000.0 / video::OutputRate;
-        av_frame_unref(Decoded_.get());
-      }
-    }
-  }
-
   // The recorder hears the sound from where playing now stands.
   void OpenRecording() {
-    if (!Source_ || !Source_->HasSound()) return;
+    if (!Stream_ || !Stream_->Source.HasSound()) return;
     if (SoundRecorder* Recorder = CurrentSoundRecorder())
       RecordingId_ = Recorder->BeginMovieSound(FileName_, Played_, GetTickCount());
   }
@@ -231,25 +271,12 @@ private:
 
   std::string FileName_;
   std::int32_t Width_ = 1, Height_ = 1;
-  std::unique_ptr<MediaSource> Source_;
-  video::PacketPtr Packet_;
-  FramePtr Decoded_;
+  std::unique_ptr<Decoding> Stream_;
   video::PictureConverter Converter_;
-  video::SoundConverter SoundConverter_;
-  std::vector<std::int16_t> Samples_;
-  std::deque<TimedFrame> Queue_;
   std::vector<TColor32> Pixels_;
   mutable MovieFrame Frame_;
   bool HasPicture_ = false;
   MovieState State_ = MovieState::Closed;
-  bool ReadEnd_ = false;
-  bool PictureDone_ = true;
-  bool SoundDone_ = true;
-  bool AnyData_ = false;
-  double PictureEndMs_ = 0;
-  double SoundStartMs_ = 0;
-  double SoundEndMs_ = 0;
-  std::int64_t SoundSamples_ = 0;
   double Played_ = 0;  // media time reached when playing last started or stood still
   std::uint32_t StartTick_ = 0;
   std::uint64_t RecordingId_ = 0;
@@ -258,5 +285,13 @@ private:
 }  // namespace
 
 std::unique_ptr<MovieDevice> video::MakeVirtualMovieDevice() { return std::make_unique<VirtualMovieDevice>(); }
+
+std::unique_ptr<PreparedMovie> video::PrepareVirtualPlayback(const std::string& FileName, std::int32_t Width,
+                                                             std::int32_t Height) {
+  auto Prepared = std::make_unique<PreparedDecoding>(FileName, Width, Height, true);
+  Prepared->State = std::make_unique<Decoding>(FileName);
+  Prepared->State->DecodeUntil(0);
+  return Prepared;
+}
 
 }  // namespace platform
