@@ -1,6 +1,7 @@
-// Pictures decoded ahead while the show holds on an object: the screens are
-// those of decoding in the picture's own step, frame for frame; a jump drops
-// what was prepared; a file replaced after it was read is decoded again.
+// Pictures decoded and videos opened ahead while the show holds on an
+// object: the screens are those of doing the work in the object's own step,
+// frame for frame; a jump drops what was prepared; a file replaced after it
+// was read is read again.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,11 +9,13 @@
 
 #include "Platform/Pictures/Picture.h"
 #include "SlideObjects/PVPPicture.h"
+#include "SlideObjects/PVPVideo.h"
 #include "Tools/MediaFiles.h"
 #include "Transitions/AlphablendingTransition.h"
 #include "tests/Pictures/Encoders.h"
 #include "tests/Player/PlayerTestSupport.h"
 #include "tests/Support/TempFolder.h"
+#include "tests/Video/VideoTestMedia.h"
 
 namespace playertest {
 namespace {
@@ -57,6 +60,15 @@ std::unique_ptr<TPVPPicture> PictureOf(const std::string& File, bool WithTransit
   P->TimingMode = 0;
   P->Duration = 300;
   return P;
+}
+
+std::unique_ptr<TPVPVideo> VideoOf(const std::string& File, TRelRect Placement) {
+  auto V = std::make_unique<TPVPVideo>();
+  V->FileName = File;
+  V->Placement = Placement;
+  V->TimingMode = 0;
+  V->Duration = 0;
+  return V;
 }
 
 std::unique_ptr<TimedObject> Hold(int Duration) {
@@ -126,8 +138,10 @@ TEST_F(DecodeAhead, TheScreensAreThoseOfDecodingInTheStep) {
     std::string Name;
     std::string File;
     bool Shown;  // the file gives a picture
+    bool Video = false;
   };
   const std::string Wmf = std::string(LMO_SOURCE_DIR) + "/tests/Metafile/fixtures/text.wmf";
+  videotest::MakeClip(Folder.Path() + "film.mp4", videotest::Clip{});  // 2 s at 25 fps with sound
   const std::vector<Case> Cases = {
       // Large enough that the decoder reduces it to the drawn size.
       {"JPEG", Write("foto.jpg", picturetest::WriteGradientJpeg(1200, 900)), true},
@@ -135,16 +149,23 @@ TEST_F(DecodeAhead, TheScreensAreThoseOfDecodingInTheStep) {
       {"metafile with text", Wmf, true},
       {"missing file", Folder.Path() + "fehlt.jpg", false},
       {"broken file", Write("kaputt.jpg", picturetest::ByteVector{0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F'}), false},
+      {"video", Folder.Path() + "film.mp4", true, true},
+      {"broken video", Write("kaputt.mp4", picturetest::ByteVector(4000, 0x5A)), false, true},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
     // A held object, then the picture three ways: through a transition at
-    // its placement, through a transition over a filled stage, and at once.
+    // its placement, through a transition over a filled stage, and at once
+    // (partly beyond the stage); or the video in its panel.
     TSlides Slides;
-    Slides.AddSlide(SlideOf(Objects(Hold(1000), PictureOf(C.File, true, RelRect(0.1, 0.1, 0.7, 0.9)),
-                                    PictureOf(C.File, true, RelRect(0.5, 0.2, 0.9, 0.6), true),
-                                    PictureOf(C.File, false, RelRect(0.2, 0.3, 0.6, 0.8)))),
-                    nullptr);
+    if (C.Video) {
+      Slides.AddSlide(SlideOf(Objects(Hold(1000), VideoOf(C.File, RelRect(0.1, 0.1, 0.7, 0.9)))), nullptr);
+    } else {
+      Slides.AddSlide(SlideOf(Objects(Hold(1000), PictureOf(C.File, true, RelRect(0.1, 0.1, 0.7, 0.9)),
+                                      PictureOf(C.File, true, RelRect(0.5, 0.2, 0.9, 0.6), true),
+                                      PictureOf(C.File, false, RelRect(0.2, 0.3, 1.2, 0.8)))),
+                      nullptr);
+    }
     const Played Ahead = Play(Slides, true, 5000);
     const Played InStep = Play(Slides, false, 5000);
     EXPECT_EQ(Difference(Ahead.Frames, InStep.Frames), "");
@@ -152,13 +173,14 @@ TEST_F(DecodeAhead, TheScreensAreThoseOfDecodingInTheStep) {
     if (C.File.find("fehlt") != std::string::npos) {
       EXPECT_EQ(Ahead.Counts.Started, 0u) << "nothing to read, nothing prepared";
     } else {
-      // Every picture of both rounds of the slide but the very first came
-      // from the worker.
-      EXPECT_GE(Ahead.Counts.Taken, 5u);
+      // Every object of every round of the slide came from the worker (a
+      // video that fails ends at once: more rounds).
+      if (C.Video) EXPECT_GE(Ahead.Counts.Taken, 2u);
+      else EXPECT_EQ(Ahead.Counts.Taken, 6u);
       EXPECT_EQ(Ahead.Counts.Stale, 0u);
     }
     if (C.Shown) {
-      EXPECT_GT(InStep.Frames.size(), 20u) << "the cross-fades ran";
+      EXPECT_GT(InStep.Frames.size(), 20u) << "the cross-fades or the video ran";
     }
   }
 }
@@ -238,28 +260,58 @@ TEST_F(DecodeAhead, AJumpDropsWhatWasPrepared) {
   EXPECT_EQ(Ahead.Frames.back().At(StageW - 1, StageH - 1) & 0xFFFFFF, 0x1414DCu) << "the blue picture is shown";
 }
 
-TEST_F(DecodeAhead, AFileReplacedAfterItWasReadIsDecodedAgain) {
-  const std::string File = Write("bild.png", FlatPng(40, 30, 220, 20, 20));
-  TSlides Slides;
-  Slides.AddSlide(SlideOf(Objects(Hold(1000), PictureOf(File, true, RelRect(0, 0, 1, 1)))), nullptr);
-  // Once the red picture has been prepared, a blue one is saved over it the
-  // way editors save: a new file renamed over the old name.
-  bool Replaced = false;
-  const Played Ahead = Play(Slides, true, 1500, [&](OffscreenRun& Run) {
-    Run.Every(500, [&](TKivoSlideShowPlayerForm& Window) {
-      if (Replaced) return;
-      Window.DecodeAhead()->WaitIdle();
-      EXPECT_EQ(Window.DecodeAheadCounts().Started, 1u);
-      Write("neu.png", FlatPng(40, 30, 20, 20, 220));
-      std::filesystem::rename(Folder.Path() + "neu.png", File);
-      Replaced = true;
+TEST_F(DecodeAhead, AFileReplacedAfterItWasReadIsReadAgain) {
+  // Red, then blue saved over it the way editors save: a new file renamed
+  // over the old name. The video's new clip has a white right half.
+  struct Case {
+    std::string Name;
+    std::string File;
+    std::function<void(const std::string&)> WriteNew;
+    std::function<std::unique_ptr<TDavazozavPlugin>(const std::string&)> Object;
+    TColor32 Shown;  // at the stage's right centre once replaced
+  };
+  videotest::MakeClip(Folder.Path() + "film.mp4", videotest::Clip{});
+  const std::vector<Case> Cases = {
+      {"picture", Write("bild.png", FlatPng(40, 30, 220, 20, 20)),
+       [&](const std::string& Path) {
+         Write(std::filesystem::path(Path).filename().string(), FlatPng(40, 30, 20, 20, 220));
+       },
+       [](const std::string& File) { return PictureOf(File, true, RelRect(0, 0, 1, 1)); }, 0x1414DCu},
+      {"video", Folder.Path() + "film.mp4",
+       [](const std::string& Path) {
+         videotest::Clip White;
+         White.HalfWhite = true;
+         videotest::MakeClip(Path, White);
+       },
+       [](const std::string& File) { return VideoOf(File, RelRect(0, 0, 1, 1)); }, 0xFFFFFFu},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TSlides Slides;
+    Slides.AddSlide(SlideOf(Objects(Hold(1000), C.Object(C.File))), nullptr);
+    bool Replaced = false;
+    const Played Ahead = Play(Slides, true, 1500, [&](OffscreenRun& Run) {
+      Run.Every(500, [&](TKivoSlideShowPlayerForm& Window) {
+        if (Replaced) return;
+        Window.DecodeAhead()->WaitIdle();
+        EXPECT_EQ(Window.DecodeAheadCounts().Started, 1u);
+        const std::string New = Folder.Path() + "neu" + std::filesystem::path(C.File).extension().string();
+        C.WriteNew(New);
+        std::filesystem::rename(New, C.File);
+        Replaced = true;
+      });
     });
-  });
-  ASSERT_TRUE(Replaced);
-  EXPECT_EQ(Ahead.Counts.Stale, 1u);
-  EXPECT_EQ(Ahead.Counts.Taken, 0u);
-  ASSERT_FALSE(Ahead.Frames.empty());
-  EXPECT_EQ(Ahead.Frames.back().At(StageW / 2, StageH / 2) & 0xFFFFFF, 0x1414DCu) << "the new picture is shown";
+    ASSERT_TRUE(Replaced);
+    EXPECT_EQ(Ahead.Counts.Stale, 1u);
+    EXPECT_EQ(Ahead.Counts.Taken, 0u);
+    // The screen while the object shows (before the run's end closes it).
+    const platform::Frame* Last = nullptr;
+    for (const platform::Frame& F : Ahead.Frames)
+      if (F.Time < 1450) Last = &F;
+    ASSERT_NE(Last, nullptr);
+    const TColor32 Got = Last->At(StageW - 4, StageH / 2) & 0xFFFFFF;
+    EXPECT_LE(videotest::ColourDistance(Got, C.Shown), 8) << std::hex << Got << " instead of " << C.Shown;
+  }
 }
 
 }  // namespace
