@@ -4,9 +4,13 @@
 // libjpeg-turbo decoding it at the scale the picture chooses; the same after
 // a 2 s object during which the picture was decoded ahead; the decode alone,
 // next to the same anchors; and how much memory a picture's step needs at
-// its peak.
+// its peak. The same two ways (nothing before / after a 2 s object) for the
+// picture shown at once without a transition (Step to the picture in the
+// stage's buffer) and for a video (Start and Step to its first picture in
+// the panel, real-time device).
 //   JPEG: 6000x4000 (24 MP), photo-like, quality 90.
 //   PNG: 4000x3000 (12 MP) RGB.
+//   Video: 1920x1080 H.264 (x264 veryfast), 30 fps, 2 s, no sound.
 // The inputs are written to a temporary folder at start and removed at exit.
 // Built against a tree without the decode-ahead, the "after a 2 s object"
 // cases are left out (to compare with an older tree in the same run).
@@ -38,12 +42,15 @@
 #include "Platform/Canvas/Canvas.h"
 #include "Platform/Core/Clock.h"
 #include "Platform/Pictures/Picture.h"
+#include "Platform/Video/MovieDevice.h"
+#include "Platform/Video/MovieWriter.h"
+#include "SlideObjects/MoviePanel.h"
 #include "SlideObjects/PVPPicture.h"
+#include "SlideObjects/PVPVideo.h"
 #include "SlideObjects/PlayerWindow.h"
 #include "Transitions/AlphablendingTransition.h"
-#if __has_include("Platform/Core/WorkAhead.h")
 #include <thread>
-
+#if __has_include("Platform/Core/WorkAhead.h")
 #include "Platform/Core/WorkAhead.h"
 #define LMO_HAVE_DECODE_AHEAD 1
 #endif
@@ -182,8 +189,29 @@ void WritePngFile(const std::string& Path, int W, int H) {
   png_destroy_write_struct(&Png, &Info);
 }
 
+// A video like a camera's at full HD: the photo-like picture moving across,
+// so that every frame has to be coded.
+void WriteVideoFile(const std::string& Path, int W, int H, int Frames) {
+  platform::MovieWriterOptions Options;
+  Options.Width = W;
+  Options.Height = H;
+  Options.AudioCodec.clear();
+  platform::MovieWriter Writer(Path, Options);
+  const auto Rgb = PhotoRgb(W + Frames * 8, H);
+  std::vector<TColor32> Pixels(std::size_t(W) * H);
+  for (int N = 0; N < Frames; ++N) {
+    for (int Y = 0; Y < H; ++Y)
+      for (int X = 0; X < W; ++X) {
+        const std::uint8_t* P = &Rgb[(std::size_t(Y) * (W + Frames * 8) + X + N * 8) * 3];
+        Pixels[std::size_t(Y) * W + X] = 0xFF000000u | TColor32(P[0]) << 16 | TColor32(P[1]) << 8 | P[2];
+      }
+    Writer.WritePicture(Pixels.data(), W);
+  }
+  Writer.Finish();
+}
+
 struct Inputs {
-  std::string Folder, Jpeg, Png;
+  std::string Folder, Jpeg, Png, Video;
   Inputs() {
     std::string Pattern = (std::filesystem::temp_directory_path() / "lmo-picture-bench-XXXXXX").string();
     if (!::mkdtemp(Pattern.data())) throw std::runtime_error("no temporary folder");
@@ -192,6 +220,8 @@ struct Inputs {
     Png = Folder + "/photo.png";
     WriteJpegFile(Jpeg, 6000, 4000);
     WritePngFile(Png, 4000, 3000);
+    Video = Folder + "/film.mp4";
+    WriteVideoFile(Video, 1920, 1080, 60);
   }
   ~Inputs() {
     std::error_code Ignored;
@@ -224,7 +254,7 @@ public:
   void FlushSurface() override {}
   PlayerSurface& PaintBox() override { return *this; }
   TSoundPlayer& SoundPlayer() override { throw std::logic_error("no sound"); }
-  TMoviePanel& VideoPlayer() override { throw std::logic_error("no video"); }
+  TMoviePanel& VideoPlayer() override { return Panel_; }
 #ifdef LMO_HAVE_DECODE_AHEAD
   platform::WorkAhead* DecodeAhead() override { return &Ahead_; }
 #endif
@@ -241,20 +271,23 @@ private:
   int Width_, Height_;
   TBitmap32 Buffer_;
   FrameClock Window_;
+  TMoviePanel Panel_;
 #ifdef LMO_HAVE_DECODE_AHEAD
   platform::WorkAhead Ahead_;
 #endif
 };
 
 // One picture shown full-stage with the cross-fade (which needs a source
-// copy of the stage). Answers seconds from Step to the first frame; the
-// transition's sleeps run on a virtual clock. With Hold, the picture is
-// handed to the decode-ahead first and the step comes after a 2 s object
-// (the show idles for 2 s, as it does while an object is shown).
-double StepToFirstFrame(BenchWindow& Stage, const std::string& Path, bool Hold = false) {
+// copy of the stage), or without a transition. Answers seconds from Step to
+// the first frame (without a transition: to the picture in the stage's
+// buffer, the end of the step); the transition's sleeps run on a virtual
+// clock. With Hold, the picture is handed to the decode-ahead first and the
+// step comes after a 2 s object (the show idles for 2 s, as it does while
+// an object is shown).
+double StepToFirstFrame(BenchWindow& Stage, const std::string& Path, bool Hold = false, bool Transition = true) {
   TPVPPicture P;
   P.FileName = Path;
-  P.TransitionClass = TTPAlphablendingMMX::StaticClass();
+  P.TransitionClass = Transition ? TTPAlphablendingMMX::StaticClass() : nullptr;
 #ifdef LMO_HAVE_DECODE_AHEAD
   if (Hold) {
     std::vector<platform::WorkAhead::Job> Jobs;
@@ -271,59 +304,100 @@ double StepToFirstFrame(BenchWindow& Stage, const std::string& Path, bool Hold =
   Stage.Window().First.reset();
   const auto Begin = Clock::now();
   P.Step();
-  if (!Stage.Window().First || P.State != 2) throw std::runtime_error("the picture was not shown: " + Path);
-  return std::chrono::duration<double>(*Stage.Window().First - Begin).count();
+  const auto End = Transition ? Stage.Window().First : std::optional<Clock::time_point>(Clock::now());
+  if (!End || P.State != 2) throw std::runtime_error("the picture was not shown: " + Path);
+  return std::chrono::duration<double>(*End - Begin).count();
 }
 
-// Without anything before it: the picture is decoded in its step.
+// Does this tree open videos ahead?
+template <class Video>
+constexpr bool OpensVideosAhead = requires(const Video& V, const TRect& R) {
+  V.AheadJob(R);
+};
+
+// The video full-stage on the real clock: seconds from its Start and Step
+// (which open the file and begin playing) to its first picture in the
+// panel. With Hold it is opened ahead during a 2 s object first.
+template <class Video = TPVPVideo>
+double VideoStepToFirstPicture(BenchWindow& Stage, const std::string& Path, bool Hold) {
+  Video V;
+  V.FileName = Path;
+  V.Placement = RelRect(0, 0, 1, 1);
+  if (Hold) {
+    if constexpr (OpensVideosAhead<Video>) {
+      std::vector<platform::WorkAhead::Job> Jobs;
+      if (auto Job = V.AheadJob(Stage.GetClientRect())) Jobs.push_back(std::move(*Job));
+      Stage.DecodeAhead()->Want(std::move(Jobs));
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+  }
+  const auto Begin = Clock::now();
+  V.Start(&Stage);
+  V.Step();
+  platform::MovieDevice* Device = Stage.VideoPlayer().Device();
+  if (!Device || V.PlayState != 3) throw std::runtime_error("the video does not play: " + Path);
+  // The panel's timer asks every millisecond at first; asked more often
+  // here, the moment the picture is there is seen more exactly.
+  while (!Device->Advance()) {
+    if (Clock::now() - Begin > std::chrono::seconds(10)) throw std::runtime_error("no picture: " + Path);
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  const auto End = Clock::now();
+  V.Stop();
+  return std::chrono::duration<double>(End - Begin).count();
+}
+
+// The picture's step on a stage (first argument: 0 1920x1080, 1 3840x2160)
+// with its cross-fade or without a transition (third argument 1 or 0):
+// without anything before it (second argument 0) it is decoded in its step;
+// after a 2 s object (1) it was decoded, and what it draws made, ahead.
 void PictureStep(benchmark::State& State, const std::string Inputs::*Which) {
   const std::string* Path = &(*TheInputs.*Which);
   const auto Size = State.range(0);
+  const bool Hold = State.range(1) != 0, Transition = State.range(2) != 0;
   BenchWindow Stage(StageWidths[Size], StageHeights[Size]);
-  for (auto _ : State) State.SetIterationTime(StepToFirstFrame(Stage, *Path));
-  State.SetLabel(std::to_string(StageWidths[Size]) + "x" + std::to_string(StageHeights[Size]));
+  for (auto _ : State) State.SetIterationTime(StepToFirstFrame(Stage, *Path, Hold, Transition));
+  State.SetLabel(std::to_string(StageWidths[Size]) + "x" + std::to_string(StageHeights[Size]) +
+                 (Transition ? " cross-fade" : " at once") + (Hold ? ", after a 2 s object" : ""));
 }
+#ifdef LMO_HAVE_DECODE_AHEAD
+const std::vector<std::int64_t> HoldCases = {0, 1};
+#else
+const std::vector<std::int64_t> HoldCases = {0};
+#endif
 BENCHMARK_CAPTURE(PictureStep, Jpeg, &Inputs::Jpeg)
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgsProduct({{0, 1}, HoldCases, {1, 0}})
+    ->ArgNames({"size", "hold", "transition"})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
+    ->Iterations(1)
     ->Repetitions(7)
     ->ReportAggregatesOnly();
 BENCHMARK_CAPTURE(PictureStep, Png, &Inputs::Png)
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgsProduct({{0, 1}, HoldCases, {1, 0}})
+    ->ArgNames({"size", "hold", "transition"})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
+    ->Iterations(1)
     ->Repetitions(7)
     ->ReportAggregatesOnly();
 
-#ifdef LMO_HAVE_DECODE_AHEAD
-// After a 2 s object: the picture was decoded (and its target built) ahead.
-void PictureStepAfterHold(benchmark::State& State, const std::string Inputs::*Which) {
-  const std::string* Path = &(*TheInputs.*Which);
-  const auto Size = State.range(0);
-  BenchWindow Stage(StageWidths[Size], StageHeights[Size]);
-  for (auto _ : State) State.SetIterationTime(StepToFirstFrame(Stage, *Path, true));
-  State.SetLabel(std::to_string(StageWidths[Size]) + "x" + std::to_string(StageHeights[Size]));
+// The video's start at 1920x1080, without anything before it (0) and after
+// a 2 s object (1; a tree that does not open videos ahead just waits).
+void VideoStep(benchmark::State& State) {
+  const bool Hold = State.range(0) != 0;
+  BenchWindow Stage(1920, 1080);
+  for (auto _ : State) State.SetIterationTime(VideoStepToFirstPicture(Stage, TheInputs->Video, Hold));
+  State.SetLabel(std::string("1920x1080") + (Hold ? ", after a 2 s object" : ""));
 }
-BENCHMARK_CAPTURE(PictureStepAfterHold, Jpeg, &Inputs::Jpeg)
-    ->Arg(0)
-    ->Arg(1)
+BENCHMARK(VideoStep)
+    ->ArgsProduct({HoldCases})
+    ->ArgNames({"hold"})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1)
     ->Repetitions(7)
     ->ReportAggregatesOnly();
-BENCHMARK_CAPTURE(PictureStepAfterHold, Png, &Inputs::Png)
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(7)
-    ->ReportAggregatesOnly();
-#endif
 
 // The decoding part of the picture's step alone (read and decode the file).
 void DecodeForStage(benchmark::State& State, const std::string& Path) {
