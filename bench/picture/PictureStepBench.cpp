@@ -17,6 +17,7 @@
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
 #include <png.h>
+#include <time.h>
 #include <unistd.h>
 #ifdef LMO_HAVE_VIPS
 #include <vips/vips.h>
@@ -232,14 +233,25 @@ std::optional<Inputs> TheInputs;
 
 // ---- the stage --------------------------------------------------------------
 
+// CPU time of the whole process (every thread), seconds.
+double ProcessCpuSeconds() {
+  timespec T{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &T);
+  return static_cast<double>(T.tv_sec) + static_cast<double>(T.tv_nsec) * 1e-9;
+}
+
 // The window's front buffer; notes when the first frame arrives.
 class FrameClock final : public TBitmap32 {
 public:
   void Changed(const TRect& Area) override {
-    if (!First) First = Clock::now();
+    if (!First) {
+      First = Clock::now();
+      FirstCpu = ProcessCpuSeconds();
+    }
     TBitmap32::Changed(Area);
   }
   std::optional<Clock::time_point> First;
+  double FirstCpu = 0;
 };
 
 class BenchWindow final : public PlayerWindow, public PlayerSurface {
@@ -283,8 +295,10 @@ private:
 // buffer, the end of the step); the transition's sleeps run on a virtual
 // clock. With Hold, the picture is handed to the decode-ahead first and the
 // step comes after a 2 s object (the show idles for 2 s, as it does while
-// an object is shown).
-double StepToFirstFrame(BenchWindow& Stage, const std::string& Path, bool Hold = false, bool Transition = true) {
+// an object is shown). Cpu, when given, gets the CPU seconds of the process
+// over the same span added.
+double StepToFirstFrame(BenchWindow& Stage, const std::string& Path, bool Hold = false, bool Transition = true,
+                        double* Cpu = nullptr) {
   TPVPPicture P;
   P.FileName = Path;
   P.TransitionClass = Transition ? TTPAlphablendingMMX::StaticClass() : nullptr;
@@ -302,10 +316,13 @@ double StepToFirstFrame(BenchWindow& Stage, const std::string& Path, bool Hold =
   platform::ScopedClock UseVirtual(Virtual);
   P.Start(&Stage);
   Stage.Window().First.reset();
+  const double BeginCpu = ProcessCpuSeconds();
   const auto Begin = Clock::now();
   P.Step();
   const auto End = Transition ? Stage.Window().First : std::optional<Clock::time_point>(Clock::now());
+  const double EndCpu = Transition ? Stage.Window().FirstCpu : ProcessCpuSeconds();
   if (!End || P.State != 2) throw std::runtime_error("the picture was not shown: " + Path);
+  if (Cpu) *Cpu += EndCpu - BeginCpu;
   return std::chrono::duration<double>(*End - Begin).count();
 }
 
@@ -356,7 +373,9 @@ void PictureStep(benchmark::State& State, const std::string Inputs::*Which) {
   const auto Size = State.range(0);
   const bool Hold = State.range(1) != 0, Transition = State.range(2) != 0;
   BenchWindow Stage(StageWidths[Size], StageHeights[Size]);
-  for (auto _ : State) State.SetIterationTime(StepToFirstFrame(Stage, *Path, Hold, Transition));
+  double Cpu = 0;
+  for (auto _ : State) State.SetIterationTime(StepToFirstFrame(Stage, *Path, Hold, Transition, &Cpu));
+  State.counters["cpu_ms"] = Cpu * 1e3 / static_cast<double>(State.iterations());
   State.SetLabel(std::to_string(StageWidths[Size]) + "x" + std::to_string(StageHeights[Size]) +
                  (Transition ? " cross-fade" : " at once") + (Hold ? ", after a 2 s object" : ""));
 }

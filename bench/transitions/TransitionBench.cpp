@@ -5,8 +5,12 @@
 //    memcpy of the whole frame;
 //  - one cross-fade step.
 // Counters: per_tile (step time per drawn tile), tiles (drawn per step),
-// pixels (drawn per step).
+// pixels (drawn per step), cpu_ms (CPU time of the whole process per step,
+// both cores counted: what the step costs on a busy machine, where the wall
+// time mostly measures waiting for a core).
 #include <benchmark/benchmark.h>
+
+#include <time.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +20,24 @@
 #include "Transitions/TransitionClasses.h"
 
 namespace {
+
+// CPU time of the process (every thread) spent inside the timed parts.
+class ProcessCpu {
+public:
+  void Start() { Begin_ = Now(); }
+  void Stop() { Total_ += Now() - Begin_; }
+  void Report(benchmark::State& State) const {
+    if (State.iterations() > 0) State.counters["cpu_ms"] = Total_ * 1e3 / static_cast<double>(State.iterations());
+  }
+
+private:
+  static double Now() {
+    timespec T{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &T);
+    return static_cast<double>(T.tv_sec) + static_cast<double>(T.tv_nsec) * 1e-9;
+  }
+  double Begin_ = 0, Total_ = 0;
+};
 
 struct Screen final : platform::PaintDevice {
   std::int32_t W, H;
@@ -93,13 +115,17 @@ void RunBusiestStep(benchmark::State& State, T& Transition) {
   std::int64_t Pixels = 0;
   const std::int32_t Tiles = AdvanceToBusiest(Transition, R, Target, S, Pixels);
   const std::vector<TBoxTile> Before = Transition.Table();
+  ProcessCpu Cpu;
   for (auto _ : State) {
     State.PauseTiming();
     Transition.Table() = Before;
     Transition.Replan();
     State.ResumeTiming();
+    Cpu.Start();
     Transition.Step();
+    Cpu.Stop();
   }
+  Cpu.Report(State);
   State.counters["tiles"] = Tiles;
   State.counters["pixels"] = static_cast<double>(Pixels);
   // Seconds per drawn tile.
@@ -159,11 +185,15 @@ void BM_MaskStepAllWaiting(benchmark::State& State) {
 void BM_FullFrameMemcpy(benchmark::State& State) {
   const auto W = static_cast<std::int32_t>(State.range(0)), H = static_cast<std::int32_t>(State.range(1));
   std::vector<TColor32> From(static_cast<std::size_t>(W) * H, 1), To(From.size());
+  ProcessCpu Cpu;
   for (auto _ : State) {
+    Cpu.Start();
     std::memcpy(To.data(), From.data(), From.size() * sizeof(TColor32));
     benchmark::DoNotOptimize(To.data());
     benchmark::ClobberMemory();
+    Cpu.Stop();
   }
+  Cpu.Report(State);
 }
 
 class RepeatableFade final : public TTPAlphablendingMMX {
@@ -180,11 +210,15 @@ void BM_CrossFadeStep(benchmark::State& State) {
   FillTarget(Target, W, H);
   RepeatableFade T;
   T.InitTransition(TRect{0, 0, W, H}, &Source, &Target, S);
+  ProcessCpu Cpu;
   for (auto _ : State) {
+    Cpu.Start();
     T.Rewind(7);
     T.Step();
     benchmark::ClobberMemory();
+    Cpu.Stop();
   }
+  Cpu.Report(State);
 }
 
 #define LMO_SCREENS ->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMicrosecond)->UseRealTime()
