@@ -70,12 +70,17 @@ TEST(TransitionBase, InitTransitionChecksTheSourceOnlyForClassesThatNeedOne) {
   }
 }
 
-TEST(TransitionBase, ABaseTransitionIsFinishedAtOnceAndDrawsNothing) {
-  platform::VirtualClock Clock(5000);
-  platform::ScopedClock Use(Clock);
-  RecordingCanvas Canvas(8, 8, 0xFF000000u);
+// An 8 x 8 target and canvas, the virtual clock at 5000 ms.
+class TransitionExecute : public ::testing::Test {
+protected:
+  TransitionExecute() { FillPattern(Target, 8, 8, 1); }
+  platform::VirtualClock Clock{5000};
+  platform::ScopedClock Use{Clock};
+  RecordingCanvas Canvas{8, 8, 0xFF000000u};
   TBitmap32 Target;
-  FillPattern(Target, 8, 8, 1);
+};
+
+TEST_F(TransitionExecute, ABaseTransitionIsFinishedAtOnceAndDrawsNothing) {
   TTransitionPlugin T;
   T.InitTransition(TRect{0, 0, 8, 8}, nullptr, &Target, Canvas);
   T.Execute();
@@ -87,7 +92,7 @@ TEST(TransitionBase, ABaseTransitionIsFinishedAtOnceAndDrawsNothing) {
 
 // A step that raises (input interrupting the show does so from the wait)
 // still leaves the transition reset: no borrowed bitmap or canvas is kept.
-TEST(TransitionBase, ExecuteResetsAlsoWhenAStepRaises) {
+TEST_F(TransitionExecute, ExecuteResetsAlsoWhenAStepRaises) {
   struct Failing : TTransitionPlugin {
     int Steps = 0;
     bool Finished() override { return false; }
@@ -95,11 +100,6 @@ TEST(TransitionBase, ExecuteResetsAlsoWhenAStepRaises) {
       if (++Steps == 3) throw std::runtime_error("interrupted");
     }
   };
-  platform::VirtualClock Clock(5000);
-  platform::ScopedClock Use(Clock);
-  RecordingCanvas Canvas(8, 8, 0xFF000000u);
-  TBitmap32 Target;
-  FillPattern(Target, 8, 8, 1);
   Failing T;
   T.InitTransition(TRect{0, 0, 8, 8}, nullptr, &Target, Canvas);
   EXPECT_THROW(T.Execute(), std::runtime_error);
