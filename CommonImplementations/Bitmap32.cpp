@@ -25,7 +25,8 @@ public:
   ~PixelPool() {
     for (const Entry& E : Free_) std::free(E.Memory);
   }
-  TColor32* Take(std::size_t Count) {
+  // Clear: the pixels are all 0; otherwise they are left as they were.
+  TColor32* Take(std::size_t Count, bool Clear) {
     {
       std::lock_guard Lock(Mutex_);
       for (auto It = Free_.begin(); It != Free_.end(); ++It) {
@@ -33,12 +34,12 @@ public:
           TColor32* P = It->Memory;
           Held_ -= Count;
           Free_.erase(It);
-          std::memset(P, 0, Count * sizeof(TColor32));
+          if (Clear) std::memset(P, 0, Count * sizeof(TColor32));
           return P;
         }
       }
     }
-    return static_cast<TColor32*>(std::calloc(Count, sizeof(TColor32)));
+    return static_cast<TColor32*>(Clear ? std::calloc(Count, sizeof(TColor32)) : std::malloc(Count * sizeof(TColor32)));
   }
   void Give(TColor32* P, std::size_t Count) {
     if (Count >= MinPooled) {
@@ -122,7 +123,13 @@ TBitmap32::TBitmap32() : Bits_(nullptr, FreePixels{}), Resampler_(std::make_uniq
 
 TBitmap32::~TBitmap32() = default;
 
-void TBitmap32::Resize(std::int32_t NewWidth, std::int32_t NewHeight) {
+void TBitmap32::Resize(std::int32_t NewWidth, std::int32_t NewHeight) { Reallocate(NewWidth, NewHeight, true); }
+
+void TBitmap32::ResizeForOverwrite(std::int32_t NewWidth, std::int32_t NewHeight) {
+  Reallocate(NewWidth, NewHeight, false);
+}
+
+void TBitmap32::Reallocate(std::int32_t NewWidth, std::int32_t NewHeight, bool Clear) {
   NewWidth = std::max(NewWidth, 0);
   NewHeight = std::max(NewHeight, 0);
   if (NewWidth == 0 || NewHeight == 0) NewWidth = NewHeight = 0;
@@ -133,7 +140,7 @@ void TBitmap32::Resize(std::int32_t NewWidth, std::int32_t NewHeight) {
   if (NewWidth > 0) {
     const std::uint64_t Count = std::uint64_t(NewWidth) * std::uint64_t(NewHeight);
     TColor32* P = Count <= std::numeric_limits<std::size_t>::max() / sizeof(TColor32)
-                      ? PixelPool::Instance().Take(static_cast<std::size_t>(Count))
+                      ? PixelPool::Instance().Take(static_cast<std::size_t>(Count), Clear)
                       : nullptr;
     if (!P) throw EBitmapError("Can't allocate the DIB handle");
     Bits_ = std::unique_ptr<TColor32[], FreePixels>(P, FreePixels{static_cast<std::size_t>(Count)});

@@ -51,6 +51,9 @@ public:
   // A new size drops the pixels; the new ones are all 0 until drawn.
   // Throws EBitmapError "Can't allocate the DIB handle" (the bitmap is then empty).
   void Resize(std::int32_t NewWidth, std::int32_t NewHeight);
+  // As Resize, but a new size leaves the pixels undefined: for a bitmap the
+  // caller overwrites whole before reading it (saves a pass over a large one).
+  void ResizeForOverwrite(std::int32_t NewWidth, std::int32_t NewHeight);
   bool Empty() const { return Bits_ == nullptr; }
   TRect FullRect() const { return TRect{0, 0, Width_, Height_}; }
 
@@ -153,6 +156,7 @@ private:
     void operator()(TColor32* P) const;
   };
 
+  void Reallocate(std::int32_t NewWidth, std::int32_t NewHeight, bool Clear);
   void CopySettingsFrom(const TBitmap32& Source);
   void Combine(const TColor32* F, TColor32* B, std::int32_t Count) const;
   bool CombinesInParallel() const { return DrawMode_ != dmCustom; }

@@ -23,6 +23,10 @@ TColor32 MergePixel(TColor32 F, TColor32 B, std::uint32_t MasterAlpha);
 void BlendLine(const TColor32* F, TColor32* B, std::int32_t Count, std::uint32_t MasterAlpha);
 // Out[i] := BlendPixel(F[i], B[i], M); Out may be B.
 void BlendLineTo(const TColor32* F, const TColor32* B, TColor32* Out, std::int32_t Count, std::uint32_t MasterAlpha);
+// Out[i] := BlendPixel(F[i] | 0xFF000000, B[i], M): F taken as opaque
+// whatever its alpha (a cross-fade's source need not be made opaque first);
+// Out may be B.
+void FadeLineTo(const TColor32* F, const TColor32* B, TColor32* Out, std::int32_t Count, std::uint32_t MasterAlpha);
 void MergeLine(const TColor32* F, TColor32* B, std::int32_t Count, std::uint32_t MasterAlpha);
 
 // The vector paths of BlendLine can be switched off (false) to measure or to

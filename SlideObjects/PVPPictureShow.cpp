@@ -322,10 +322,12 @@ void TPVPPicture::RunTransition(const TTransitionPluginClass& Class, PlayerSurfa
   std::unique_ptr<TBitmap32> Source;
   if (Class.NeedsSourceBitmap()) {
     Source = std::make_unique<TBitmap32>();
-    Source->Resize(Target.Width(), Target.Height());
     // What the stage shows under TR; the part of TR beyond the stage (a
     // placement may reach outside) stays black.
     const TRect OnStage = IntersectRect(TR, Buffer.FullRect());
+    // Cleared only when the stage's pixels do not replace it all.
+    if (OnStage == TR && Buffer.DrawMode() == dmOpaque) Source->ResizeForOverwrite(Target.Width(), Target.Height());
+    else Source->Resize(Target.Width(), Target.Height());
     if (!OnStage.IsEmpty()) Source->DrawFrom(Moved(OnStage, -TR.Left, -TR.Top), OnStage, &Buffer);
   }
 

@@ -14,12 +14,15 @@ void TTPAlphablendingMMX::InitTransition(TRect ARect, TBitmap32* Source, TBitmap
   if (!Source) return;
   WorkBitmap_ = std::make_unique<TBitmap32>();
   try {
-    WorkBitmap_->Resize(Source->Width(), Source->Height());
+    // Every step that composes in it overwrites it whole.
+    WorkBitmap_->ResizeForOverwrite(Source->Width(), Source->Height());
   } catch (const EBitmapError&) {
     WorkBitmap_.reset();
   }
   Source->SetDrawMode(dmBlend);
-  Source->MakeOpaque();
+  // Made opaque only when a step composes in the work bitmap: the blend onto
+  // the canvas takes it as opaque as it reads it (one pass less over it).
+  SourceOpaque_ = false;
 }
 
 void TTPAlphablendingMMX::ResetTransition() {
@@ -36,6 +39,10 @@ void TTPAlphablendingMMX::Step() {
   if (!WorkBitmap_ || !SourceBitmap_ || !TargetBitmap_ || !Canvas_) return;
   SourceBitmap_->SetMasterAlpha(SourceMasterAlpha(StepCount_, Steps()));
   if (BlendOntoCanvas()) return;
+  if (!SourceOpaque_) {
+    SourceBitmap_->MakeOpaque();
+    SourceOpaque_ = true;
+  }
   // The target with the source drawn over it, in one pass.
   WorkBitmap_->AssignBlended(*TargetBitmap_, *SourceBitmap_);
   WorkBitmap_->PaintToDevice(*Canvas_, Rect_.Left, Rect_.Top);
@@ -67,7 +74,7 @@ bool TTPAlphablendingMMX::BlendOntoCanvas() {
           if (L > Area.Left)
             std::memcpy(D + Area.Left, T + (Area.Left - X0),
                         static_cast<std::size_t>(L - Area.Left) * sizeof(TColor32));
-          if (R > L) BlendLineTo(Source.ScanLine(Y - Rect_.Top) + (L - X0), T + (L - X0), D + L, R - L, Alpha);
+          if (R > L) FadeLineTo(Source.ScanLine(Y - Rect_.Top) + (L - X0), T + (L - X0), D + L, R - L, Alpha);
           if (Area.Right > R)
             std::memcpy(D + R, T + (R - X0), static_cast<std::size_t>(Area.Right - R) * sizeof(TColor32));
         }

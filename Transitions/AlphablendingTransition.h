@@ -23,7 +23,9 @@ public:
 
   // The base initialisation (which needs a source), then a work bitmap of
   // the source's size; the source is set to blend by its master alpha alone
-  // (draw mode blend, every pixel opaque). The source is changed for good.
+  // (draw mode blend, every pixel taken as opaque: made so in the source
+  // itself once a step composes in the work bitmap). The source is changed
+  // for good.
   void InitTransition(TRect ARect, TBitmap32* Source, TBitmap32* Target, platform::PaintDevice& ACanvas) override;
   void ResetTransition() override;
   // Step k of N: the source's master alpha := 255 - Round(k / N * 255); the
@@ -46,6 +48,8 @@ protected:
   // The frame being composed; absent when it could not be made, and then the
   // steps count on without drawing.
   std::unique_ptr<TBitmap32> WorkBitmap_;
+  // Whether the source's pixels have been made opaque.
+  bool SourceOpaque_ = false;
 };
 
 class TTPAlphablendingSmootherMMXClass : public TTPAlphablendingMMX::TMetaClass {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -79,6 +80,35 @@ TEST(Blend, LinesMatchTheRuleBitForBit) {
       std::vector<TColor32> InPlace = B;
       BlendLine(F.data(), InPlace.data(), static_cast<std::int32_t>(F.size()), M);
       ASSERT_EQ(InPlace, Expected) << "M " << M;
+    }
+  }
+  SetBlendVectorPaths(true);
+}
+
+TEST(Blend, FadeTakesTheSourceAsOpaque) {
+  // The same rule with every source pixel made opaque: short lines, lines
+  // long enough to be streamed, and output starting off the vector alignment.
+  struct Case {
+    std::int32_t Count, OutOffset;
+  } Cases[] = {{0, 0}, {1, 0}, {7, 1}, {1037, 0}, {2560, 0}, {3001, 3}, {3001, 5}};
+  std::mt19937 Gen(11);
+  for (const Case& C : Cases) {
+    std::vector<TColor32> F(C.Count), B(C.Count), Expected(C.Count), Out(C.Count + 8);
+    for (std::int32_t I = 0; I < C.Count; ++I) {
+      F[I] = Gen();
+      B[I] = Gen();
+    }
+    for (bool Vector : {true, false}) {
+      SetBlendVectorPaths(Vector);
+      for (std::uint32_t M = 0; M <= 255; ++M) {
+        for (std::int32_t I = 0; I < C.Count; ++I) Expected[I] = Reference(F[I] | 0xFF000000u, B[I], M);
+        FadeLineTo(F.data(), B.data(), Out.data() + C.OutOffset, C.Count, M);
+        ASSERT_TRUE(std::equal(Expected.begin(), Expected.end(), Out.begin() + C.OutOffset))
+            << "count " << C.Count << " offset " << C.OutOffset << " M " << M << " vector " << Vector;
+        std::vector<TColor32> InPlace = B;
+        FadeLineTo(F.data(), InPlace.data(), InPlace.data(), C.Count, M);
+        ASSERT_EQ(InPlace, Expected) << "in place, count " << C.Count << " M " << M;
+      }
     }
   }
   SetBlendVectorPaths(true);

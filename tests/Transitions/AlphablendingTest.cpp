@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "CommonImplementations/Blend.h"
 #include "Transitions/AlphablendingTransition.h"
 #include "tests/Transitions/TransitionTestSupport.h"
 
@@ -80,6 +81,33 @@ TEST(Alphablending, EachFrameIsTheTargetWithTheSourceBlendedOver) {
     // Only the driver's fixed waits pace a fade.
     EXPECT_EQ(Clock.Elapsed() - 500, 11u * static_cast<std::uint64_t>(C.Frames));
     EXPECT_EQ(T->Rect(), TRect{});
+  }
+}
+
+TEST(Alphablending, AMergingSourceIsComposedOpaqueInTheWorkBitmap) {
+  // A source that merges is not a plain blend: its frames are composed in
+  // the work bitmap, from the source made opaque.
+  platform::VirtualClock Clock(500);
+  platform::ScopedClock Use(Clock);
+  constexpr std::int32_t W = 9, H = 5;
+  RecordingCanvas Canvas(W, H, 0);
+  TBitmap32 Source, Target, OriginalSource;
+  FillPattern(Source, W, H, 5);
+  for (std::int32_t X = 0; X < W; ++X) Source.ScanLine(2)[X] &= 0x30FFFFFFu;
+  FillPattern(Target, W, H, 6);
+  OriginalSource.Assign(Source);
+  Source.SetCombineMode(cmMerge);
+  TTPAlphablendingMMX T;
+  T.InitTransition(TRect{0, 0, W, H}, &Source, &Target, Canvas);
+  T.Execute();
+  ASSERT_EQ(Canvas.Frames().size(), 16u);
+  for (std::int32_t K = 1; K <= 16; ++K) {
+    const std::uint32_t M = TTPAlphablendingMMX::SourceMasterAlpha(K, 16);
+    for (std::int32_t Y = 0; Y < H; ++Y)
+      for (std::int32_t X = 0; X < W; ++X)
+        ASSERT_EQ(Canvas.Frames()[K - 1].Image[static_cast<std::size_t>(Y) * W + X],
+                  MergePixel(OriginalSource.Pixel(X, Y) | 0xFF000000u, Target.Pixel(X, Y), M))
+            << "frame " << K << " at " << X << "," << Y;
   }
 }
 
