@@ -99,40 +99,20 @@ bool HasAvx2() {
   return Has;
 }
 
-// Lines at least this long (10 KiB and more: frames far beyond the caches)
-// are written with streaming stores, which skip reading the destination
-// into the cache before overwriting it: a third less memory traffic.
-constexpr std::int32_t StreamedLine = 2560;
-
 // Out := F made opaque over B at the constant weight A (1..255).
 __attribute__((target("avx2"))) void FadeAvx2(const TColor32* F, const TColor32* B, TColor32* Out, std::int32_t Count,
                                               std::uint32_t A) {
   const __m256i Zero = _mm256_setzero_si256();
   const __m256i Opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
   const __m256i A16 = _mm256_set1_epi16(static_cast<short>(A));
-  const bool Stream = Count >= StreamedLine;
   std::int32_t I = 0;
-  if (Stream) {
-    // Streaming stores need 32-byte aligned addresses: the head goes alone.
-    const auto Misaligned = reinterpret_cast<std::uintptr_t>(Out) & 31;
-    if (Misaligned % sizeof(TColor32) != 0) {
-      for (; I < Count; ++I) Out[I] = BlendWeighted(F[I] | 0xFF000000u, B[I], A);
-      return;
-    }
-    const std::int32_t Head = Misaligned ? static_cast<std::int32_t>((32 - Misaligned) / sizeof(TColor32)) : 0;
-    for (; I < Head; ++I) Out[I] = BlendWeighted(F[I] | 0xFF000000u, B[I], A);
-  }
   for (; I + 8 <= Count; I += 8) {
     const __m256i Fv = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(F + I)), Opaque);
     const __m256i Bv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(B + I));
     const __m256i Lo = BlendHalf8(_mm256_unpacklo_epi8(Fv, Zero), _mm256_unpacklo_epi8(Bv, Zero), A16);
     const __m256i Hi = BlendHalf8(_mm256_unpackhi_epi8(Fv, Zero), _mm256_unpackhi_epi8(Bv, Zero), A16);
-    const __m256i Result = _mm256_packus_epi16(Lo, Hi);
-    if (Stream) _mm256_stream_si256(reinterpret_cast<__m256i*>(Out + I), Result);
-    else _mm256_storeu_si256(reinterpret_cast<__m256i*>(Out + I), Result);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Out + I), _mm256_packus_epi16(Lo, Hi));
   }
-  // Streamed pixels are ordered before anything written after this line.
-  if (Stream) _mm_sfence();
   for (; I < Count; ++I) Out[I] = BlendWeighted(F[I] | 0xFF000000u, B[I], A);
 }
 #endif

@@ -87,7 +87,7 @@ TEST(Blend, LinesMatchTheRuleBitForBit) {
 
 TEST(Blend, FadeTakesTheSourceAsOpaque) {
   // The same rule with every source pixel made opaque: short lines, lines
-  // long enough to be streamed, and output starting off the vector alignment.
+  // of a full frame, and output starting off the vector alignment.
   struct Case {
     std::int32_t Count, OutOffset;
   } Cases[] = {{0, 0}, {1, 0}, {7, 1}, {1037, 0}, {2560, 0}, {3001, 3}, {3001, 5}};
