@@ -299,37 +299,40 @@ void TTPBoxTransition::CopyPendingRects() {
     StepChanges_ = UnionRect(StepChanges_, Around);
     StepParts_.push_back(Around);
   }
-  // The grid rows lie apart, so the two halves of the batches (by pixels)
-  // can be copied at once on two cores (large steps only).
-  std::size_t Half = Batches_.size();
+  // Large steps are copied on two cores, split at a pixel row so that the
+  // halves hold about as many pixels: the first core copies every batch's
+  // rows above the split, the second those from it on. Neighbouring grid
+  // rows share their edge row, which thus goes to one core alone; every
+  // copy writes the target's own pixels, so the order between the halves
+  // does not change the frame.
+  std::int32_t Split = std::numeric_limits<std::int32_t>::max();
   std::int64_t Done = 0;
-  for (std::size_t B = 0; B < Batches_.size() && Half == Batches_.size(); ++B) {
+  for (std::size_t B = 0; B < Batches_.size(); ++B) {
     for (std::size_t I = Batches_[B].Begin; I < Batches_[B].End; ++I)
       Done += std::int64_t{PendingRects_[I].Width()} * PendingRects_[I].Height();
-    if (Done * 2 >= Pixels) Half = B + 1;
+    if (Done * 2 >= Pixels) {
+      if (B + 1 < Batches_.size()) Split = Batches_[B + 1].Around.Top;
+      break;
+    }
   }
-  // Only halves that share no pixel row go apart (a table not laid out as a
-  // grid is copied on this thread alone).
-  std::int32_t FirstBottom = std::numeric_limits<std::int32_t>::min();
-  std::int32_t SecondTop = std::numeric_limits<std::int32_t>::max();
-  for (std::size_t B = 0; B < Batches_.size(); ++B) {
-    if (B < Half) FirstBottom = std::max(FirstBottom, Batches_[B].Around.Bottom);
-    else SecondTop = std::min(SecondTop, Batches_[B].Around.Top);
-  }
-  const std::int64_t Work = FirstBottom <= SecondTop ? Pixels : 0;
+  const std::int64_t Work = Split != std::numeric_limits<std::int32_t>::max() ? Pixels : 0;
   const std::int32_t Width = Allowed.Width();
   platform::ForEachRowBand(2, Work, [&](std::int32_t From, std::int32_t To) {
-    const std::size_t Begin = From == 0 ? 0 : Half;
-    const std::size_t End = To == 1 ? Half : Batches_.size();
-    for (std::size_t B = Begin; B < End; ++B) CopyBatch(Batches_[B], Out, Width);
+    const std::int32_t Top = From == 0 ? std::numeric_limits<std::int32_t>::min() : Split;
+    const std::int32_t Bottom = To == 1 ? Split : std::numeric_limits<std::int32_t>::max();
+    for (const Batch& B : Batches_) CopyBatch(B, Out, Width, Top, Bottom);
   });
   PendingRects_.clear();
   BatchStarts_.assign(1, 0);
 }
 
-void TTPBoxTransition::CopyBatch(const Batch& Rows, const platform::PixelView& Out, std::int32_t AllowedWidth) {
+void TTPBoxTransition::CopyBatch(const Batch& Rows, const platform::PixelView& Out, std::int32_t AllowedWidth,
+                                 std::int32_t Top, std::int32_t Bottom) {
   const std::size_t Begin = Rows.Begin, End = Rows.End;
-  const TRect& Around = Rows.Around;
+  TRect Around = Rows.Around;
+  Around.Top = std::max(Around.Top, Top);
+  Around.Bottom = std::min(Around.Bottom, Bottom);
+  if (Around.Top >= Around.Bottom) return;
   const TBitmap32& Target = *TargetBitmap_;
   // Spans that lie far apart in a row are too scattered for the hardware to
   // foresee: then the lines of the spans a few rows further down are

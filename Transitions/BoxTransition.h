@@ -120,7 +120,9 @@ private:
     TRect Around;
   };
   std::vector<Batch> Batches_;
-  // The copies of one batch (its rectangles already cut to the canvas Out);
-  // AllowedWidth: the width pixels may go to there.
-  void CopyBatch(const Batch& Rows, const platform::PixelView& Out, std::int32_t AllowedWidth);
+  // The copies of one batch (its rectangles already cut to the canvas Out)
+  // in the pixel rows Top <= y < Bottom; AllowedWidth: the width pixels may
+  // go to there.
+  void CopyBatch(const Batch& Rows, const platform::PixelView& Out, std::int32_t AllowedWidth, std::int32_t Top,
+                 std::int32_t Bottom);
 };

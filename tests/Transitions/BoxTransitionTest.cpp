@@ -10,6 +10,7 @@
 #include <map>
 #include <numbers>
 
+#include "Platform/Core/PixelBands.h"
 #include "Platform/Core/Random.h"
 #include "Transitions/BoxTransitions.h"
 #include "tests/Transitions/TileGrowthRule.h"
@@ -136,6 +137,28 @@ TEST(BoxTransition, AllTilesTogetherGrowTwoPixelsAStepAndFinishAfter43Steps) {
   EXPECT_EQ(Widths, Expected);
   EXPECT_TRUE(T.Steps[0].empty());
   EXPECT_TRUE(T.Steps[42].empty());
+}
+
+TEST(BoxTransition, ALargeStepSharedByTwoCoresDrawsWhatOneCoreDraws) {
+  // Tiles of 81 x 81 growing together: the later steps are large enough to
+  // be split between two cores, at a pixel row that neighbouring grid rows
+  // share. Every frame equals the one drawn on a single core.
+  TBitmap32 Target;
+  FillPattern(Target, 800, 600, 9);
+  RecordingCanvas Single(810, 610, 0xFF000000u);
+  RecordingCanvas Shared(810, 610, 0xFF000000u);
+  const TRect R{5, 7, 805, 607};
+  TTPBoxAllSimultaneousTransition OnOne, OnTwo;
+  OnOne.InitTransition(R, nullptr, &Target, Single);
+  OnTwo.InitTransition(R, nullptr, &Target, Shared);
+  for (std::int32_t Step = 1; !OnTwo.Finished(); ++Step) {
+    platform::SetParallelPixelPasses(false);
+    OnOne.Step();
+    platform::SetParallelPixelPasses(true);
+    OnTwo.Step();
+    ASSERT_EQ(Shared.Image(), Single.Image()) << "step " << Step;
+  }
+  EXPECT_TRUE(OnOne.Finished());
 }
 
 TEST(BoxTransition, AFiveByFiveRectangleIsFinishedAfterThreeSteps) {
