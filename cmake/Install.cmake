@@ -7,9 +7,10 @@ set(LMO_APP_ID org.lumora.lmoplayer)
 set(LMO_DATA_DEST share/lumora)
 
 install(TARGETS lmoplayer lmotool RUNTIME DESTINATION bin)
-# The modules loaded on first use (video, the long tail of picture formats):
+# The modules loaded on first use (video, the mixer, the long tail of picture
+# formats):
 # the programs look for them in ../lib/lumora from their own folder.
-install(TARGETS lmo_video_module lmo_magick_module LIBRARY DESTINATION lib/lumora)
+install(TARGETS lmo_video_module lmo_magick_module lmo_mixer_module LIBRARY DESTINATION lib/lumora)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/Data/ DESTINATION ${LMO_DATA_DEST}/Data)
 
 # The demo presentation with its media beside it, as the build writes it.

@@ -1,10 +1,12 @@
 #pragma once
 // The process's one SDL2_mixer output, shared by the mixer device (which
-// plays through it) and the virtual device (which only decodes with it).
-#include <SDL2/SDL_mixer.h>
-
+// plays through it), the virtual device (which only decodes with it) and a
+// video's sound track (which joins its output). The mixer and its libraries
+// live in the module lmo-mixer.so, loaded on the first call that needs them;
+// these functions are the programs' side and forward to it. Without the
+// module there is no audio output: opening fails with a MediaError that
+// names the module (said once on stderr), and nothing counts as open.
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,20 +24,6 @@ void EnsureOpen(bool ForDecoding);
 bool OutputLost();
 // How many times the real output was looked for (for diagnostics and tests).
 int OutputAttempts();
-
-struct MusicDeleter {
-  void operator()(Mix_Music* Music) const { Mix_FreeMusic(Music); }
-};
-
-// A decoded-on-demand sound file. A MIDI file wrapped in RIFF/RMID is
-// unwrapped into Bytes, which the music reads from while it exists.
-struct LoadedMusic {
-  std::vector<std::uint8_t> Bytes;
-  std::unique_ptr<Mix_Music, MusicDeleter> Music;
-};
-
-// Loads FileName (UTF-8 path); throws MediaError when no decoder takes it.
-LoadedMusic LoadMusic(const std::string& FileName);
 
 // Something that adds its own sound to the output after the mixer has mixed
 // its sounds: a video's sound track. Mix runs on SDL's audio thread with
@@ -58,12 +46,16 @@ struct OutputFormat {
 // Throws MediaError when no output is open.
 OutputFormat OpenedFormat();
 
-// The standard MIDI data of FileName (unwrapped from RIFF/RMID); empty when
-// it is no MIDI file.
-std::vector<std::uint8_t> StandardMidiData(const std::string& FileName);
+// The length of the sound file FileName (UTF-8 path) in milliseconds, as
+// the mixer decodes it (brought up for decoding when needed): the decoder's
+// own figure, or, when it has none (MIDI), from the file's own timing or by
+// decoding it completely; -1 when it cannot be told. Throws MediaError when
+// no decoder takes the file.
+std::int64_t SoundLengthMs(const std::string& FileName);
 
-// The length of Loaded in milliseconds: the decoder's own figure, or, when
-// it has none (MIDI), the length of FileName decoded completely.
-std::int64_t MusicLengthMs(const LoadedMusic& Loaded, const std::string& FileName);
+// Decodes FileName completely to interleaved stereo float samples at Rate
+// (MIDI rendered with the sound font the mixer plays it with). False when it
+// cannot be decoded.
+bool DecodeSoundSamples(const std::string& FileName, int Rate, std::vector<float>& Out);
 
 }  // namespace platform::mixer

@@ -3,10 +3,9 @@
 // one sound player, so one device plays at a time.
 #include <cmath>
 
-#include "Platform/Sound/MixerAudio.h"
-#include "Platform/Sound/SoundDevice.h"
+#include "Platform/Sound/MixerOutput.h"
 
-namespace platform {
+namespace platform::mixer::output {
 namespace {
 
 class MixerSoundDevice final : public SoundDevice {
@@ -15,8 +14,8 @@ public:
 
   void Open(const std::string& FileName) override {
     Close();
-    mixer::EnsureOpen(false);
-    Loaded_ = mixer::LoadMusic(FileName);
+    EnsureOpen(false);
+    Loaded_ = LoadMusic(FileName);
   }
 
   void Close() override {
@@ -30,7 +29,7 @@ public:
   void Play() override {
     if (!Loaded_.Music) return;
     Mode();
-    if (mixer::OutputLost()) throw MediaError("Die Audioausgabe ist nicht mehr verf\xC3\xBCgbar");
+    if (OutputLost()) throw MediaError("Die Audioausgabe ist nicht mehr verf\xC3\xBCgbar");
     switch (State_) {
       case MediaMode::Playing: return;
       case MediaMode::Paused: Resume(); return;
@@ -77,7 +76,7 @@ public:
   MediaMode Mode() override {
     if (!Loaded_.Music) return MediaMode::NotReady;
     if (State_ == MediaMode::Playing || State_ == MediaMode::Paused) {
-      if (mixer::OutputLost()) {
+      if (OutputLost()) {
         // Nothing will ever be heard of this sound: it has ended.
         Mix_HaltMusic();
         State_ = MediaMode::Stopped;
@@ -112,7 +111,7 @@ public:
   }
 
 private:
-  mixer::LoadedMusic Loaded_;
+  LoadedMusic Loaded_;
   MediaMode State_ = MediaMode::Stopped;
   bool Started_ = false;  // the music stream holds this sound (playing or held)
   bool AtEnd_ = false;
@@ -120,6 +119,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<SoundDevice> CreateMixerSoundDevice() { return std::make_unique<MixerSoundDevice>(); }
+std::unique_ptr<SoundDevice> CreateMixerDevice() { return std::make_unique<MixerSoundDevice>(); }
 
-}  // namespace platform
+}  // namespace platform::mixer::output

@@ -19,9 +19,7 @@ public:
   void Open(const std::string& FileName) override {
     Close();
     if (!VirtualAudioAvailable || AudioOutputMuted()) throw MediaError("Keine Audioausgabe");
-    mixer::EnsureOpen(true);
-    const mixer::LoadedMusic Loaded = mixer::LoadMusic(FileName);
-    const std::int64_t Length = mixer::MusicLengthMs(Loaded, FileName);
+    const std::int64_t Length = mixer::SoundLengthMs(FileName);
     if (Length < 0) throw MediaError("Die L\xC3\xA4nge des Sounds ist unbekannt");
     Length_ = Length;
     FileName_ = FileName;

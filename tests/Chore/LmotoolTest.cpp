@@ -262,14 +262,17 @@ TEST_F(Lmotool, CheckReportsWhatWouldNotPlay) {
   unsetenv("LMO_DATA_DIR");
 }
 
-// The video implementation is a module beside the program: a copy of
-// lmotool without it says so (once on stderr, and in what it reports) and
-// does everything else as before.
-TEST_F(Lmotool, WithoutTheVideoModuleVideosAreReportedAndTheRestGoesOn) {
+// The video implementation and the mixer are modules beside the program: a
+// copy of lmotool without them says so (once on stderr, and in what it
+// reports) and does everything else as before.
+TEST_F(Lmotool, WithoutTheModulesVideosAndSoundsAreReportedAndTheRestGoesOn) {
   std::filesystem::copy_file(std::string(LMO_SOURCE_DIR) + "/examples/demo/media/evening.mp4", Dir / "film.mp4");
+  std::filesystem::copy_file(std::string(LMO_SOURCE_DIR) + "/Data/typewriter.wav", Dir / "klang.wav");
   const std::string File =
       Write("video.lmo", Container({SlideChunk({Record("TPVPColorRect", ColorRectPayload(0, 500, 0, 0, 1, 1, 255)),
-                                                Record("TPVPVideo", VideoPayload(0, 500, "film.mp4"))})}));
+                                                Record("TPVPVideo", VideoPayload(0, 500, "film.mp4")),
+                                                Record("TPIPSound", SoundPayload(0, 500, "klang.wav"))})}));
+  EXPECT_EQ(Run("check " + File).Status, 0);
   const std::string Found = Run("info " + File).Out;
   EXPECT_NE(Found.find("video: "), std::string::npos) << Found;
   EXPECT_EQ(Found.find("cannot be played"), std::string::npos) << Found;
@@ -295,6 +298,10 @@ TEST_F(Lmotool, WithoutTheVideoModuleVideosAreReportedAndTheRestGoesOn) {
     EXPECT_EQ(R.Status, C.Status) << C.Arguments << ": " << R.Out << R.Err;
     EXPECT_NE((C.SaidInOut ? R.Out : R.Err).find(Missing), std::string::npos) << C.Arguments << ": " << R.Out << R.Err;
   }
+  const RunResult Check = Run("check " + File, "-u LMO_MODULE_DIR", Tool);
+  EXPECT_NE(Check.Out.find("unplayable sound: slide 1 object 3: klang.wav: module lmo-mixer.so not found"),
+            std::string::npos)
+      << Check.Out;
 }
 
 TEST_F(Lmotool, DamagedFilesEndWithTheirMessage) {
@@ -525,7 +532,7 @@ TEST_F(Lmotool, NothingWeReadBlocksOnAPipeOrADevice) {
   ASSERT_EQ(::mkfifo(PicturePipe.c_str(), 0600), 0);
   ASSERT_EQ(::mkfifo(SoundPipe.c_str(), 0600), 0);
   EXPECT_NE(Message([&] { platform::LoadPictureFile(PicturePipe); }).find("named pipe"), std::string::npos);
-  EXPECT_NE(Message([&] { platform::mixer::LoadMusic(SoundPipe); }).find("named pipe"), std::string::npos);
+  EXPECT_NE(Message([&] { platform::mixer::SoundLengthMs(SoundPipe); }).find("named pipe"), std::string::npos);
   // A device as a picture: refused, not read until memory runs out.
   const std::string Device = (Dir / "zero.png").string();
   std::filesystem::create_symlink("/dev/zero", Device);

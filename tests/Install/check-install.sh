@@ -31,7 +31,7 @@ done
 
 # The modules loaded on first use sit in lib/lumora, and the installed
 # program finds them there: a video is described, not "cannot be played".
-for f in lib/lumora/lmo-video.so lib/lumora/lmo-magick.so; do [ -f "$usr/$f" ] || fail "$f missing"; done
+for f in lib/lumora/lmo-video.so lib/lumora/lmo-magick.so lib/lumora/lmo-mixer.so; do [ -f "$usr/$f" ] || fail "$f missing"; done
 root=$(cd "$(dirname "$0")/../.." && pwd)
 cat > "$dest/video.json" <<JSON
 {"FileType": 1793, "UserValue": 0, "Slides": [{"Objects": [

@@ -1,4 +1,4 @@
-#include "Platform/Sound/MixerAudio.h"
+#include "Platform/Sound/MixerOutput.h"
 
 #include <SDL2/SDL.h>
 
@@ -20,7 +20,7 @@
 #include "Platform/Core/FileAccess.h"
 #include "Platform/Sound/SoundDevice.h"
 
-namespace platform::mixer {
+namespace platform::mixer::output {
 namespace {
 
 bool AudioUp = false;  // SDL's audio subsystem initialised by us
@@ -430,4 +430,10 @@ std::int64_t MusicLengthMs(const LoadedMusic& Loaded, const std::string& FileNam
   return static_cast<std::int64_t>(Chunk->alen) / FrameBytes * 1000 / Frequency;
 }
 
-}  // namespace platform::mixer
+std::int64_t SoundLengthMs(const std::string& FileName) {
+  EnsureOpen(true);
+  const LoadedMusic Loaded = LoadMusic(FileName);
+  return MusicLengthMs(Loaded, FileName);
+}
+
+}  // namespace platform::mixer::output
