@@ -2,11 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
-#include "Platform/Core/FileAccess.h"
 #include "Platform/Sound/MixerAudio.h"
-#include "Platform/Sound/SoundDevice.h"
 
 namespace platform {
 
