@@ -11,6 +11,7 @@
 // A module is loaded once per process and stays loaded; a module that is
 // missing or cannot be loaded is reported by a ModuleError, the same one on
 // every later use (it is not looked for again), and once on stderr.
+#include <atomic>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -50,5 +51,20 @@ std::vector<std::string> ModuleFolders();
 // loaded on the first call; thread-safe. Throws ModuleError with a message
 // that names the module, what went wrong and where it was looked for.
 void* ModuleEntry(const std::string& FileName, const char* EntryName);
+
+// The table of functions a module offers through its entry point (a
+// function without arguments returning a pointer to Table), kept in Slot:
+// the one already there (given by a program that linked the implementation,
+// or loaded before), else the module's. Thread-safe; throws ModuleError.
+template <class Table>
+const Table& ModuleTable(std::atomic<const Table*>& Slot, const char* FileName, const char* EntryName) {
+  if (const Table* Known = Slot.load()) return *Known;
+  using Entry = const Table* (*)();
+  const Table* Offered = reinterpret_cast<Entry>(ModuleEntry(FileName, EntryName))();
+  if (!Offered) throw ModuleError(std::string("module ") + FileName + " offers no " + EntryName);
+  const Table* Expected = nullptr;
+  Slot.compare_exchange_strong(Expected, Offered);
+  return *Slot.load();
+}
 
 }  // namespace platform

@@ -13,8 +13,6 @@ namespace {
 
 std::atomic<const MixerImplementation*> Loaded{nullptr};
 
-using EntryPoint = const MixerImplementation* (*)();
-
 // The implementation, or a MediaError that says why there is none: to the
 // callers a missing mixer is a missing audio output.
 const MixerImplementation& Mixer() {
@@ -62,15 +60,7 @@ private:
 
 }  // namespace
 
-const MixerImplementation& TheMixerImplementation() {
-  if (const MixerImplementation* Known = Loaded.load()) return *Known;
-  const auto Entry = reinterpret_cast<EntryPoint>(ModuleEntry(MixerModuleFile, MixerModuleEntry));
-  const MixerImplementation* Offered = Entry();
-  if (!Offered) throw ModuleError(std::string("module ") + MixerModuleFile + " offers no mixer");
-  const MixerImplementation* Expected = nullptr;
-  Loaded.compare_exchange_strong(Expected, Offered);
-  return *Loaded.load();
-}
+const MixerImplementation& TheMixerImplementation() { return ModuleTable(Loaded, MixerModuleFile, MixerModuleEntry); }
 
 std::unique_ptr<SoundDevice> CreateMixerSoundDevice() { return std::make_unique<DeferredMixerDevice>(); }
 

@@ -13,20 +13,12 @@ namespace {
 
 std::atomic<const VideoImplementation*> Installed{nullptr};
 
-using EntryPoint = const VideoImplementation* (*)();
-
 }  // namespace
 
 void UseVideoImplementation(const VideoImplementation& Implementation) { Installed = &Implementation; }
 
 const VideoImplementation& TheVideoImplementation() {
-  if (const VideoImplementation* Given = Installed.load()) return *Given;
-  const auto Entry = reinterpret_cast<EntryPoint>(ModuleEntry(VideoModuleFile, VideoModuleEntry));
-  const VideoImplementation* Loaded = Entry();
-  if (!Loaded) throw ModuleError(std::string("module ") + VideoModuleFile + " offers no video implementation");
-  const VideoImplementation* Expected = nullptr;
-  Installed.compare_exchange_strong(Expected, Loaded);
-  return *Installed.load();
+  return ModuleTable(Installed, VideoModuleFile, VideoModuleEntry);
 }
 
 std::unique_ptr<MovieDevice> CreateRealtimeMovieDevice() {
