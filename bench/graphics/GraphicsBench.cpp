@@ -12,6 +12,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CommonImplementations/Bitmap32.h"
@@ -264,16 +265,17 @@ void BM_FirstText(benchmark::State& State) {
 
 }  // namespace
 
+// 1080p and 4K, each with the third argument on (1) and off (0), in wall time.
+static void BothScreensBothWays(benchmark::internal::Benchmark* B) {
+  for (const auto& Screen : {std::pair{1920, 1080}, std::pair{3840, 2160}})
+    for (const int Way : {1, 0}) B->Args({Screen.first, Screen.second, Way});
+  B->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
 BENCHMARK(BM_WarmUpFonts)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstText)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Memcpy3Frames)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CrossFadeStep)
-    ->Args({1920, 1080, 1})
-    ->Args({1920, 1080, 0})
-    ->Args({3840, 2160, 1})
-    ->Args({3840, 2160, 0})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_CrossFadeStep)->Apply(BothScreensBothWays);
 BENCHMARK(BM_CrossFadeStepFused)
     ->Args({1920, 1080, 1})
     ->Args({3840, 2160, 1})
@@ -281,13 +283,7 @@ BENCHMARK(BM_CrossFadeStepFused)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_PixmanCrossFadeStep)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BlendPass)
-    ->Args({1920, 1080, 1})
-    ->Args({1920, 1080, 0})
-    ->Args({3840, 2160, 1})
-    ->Args({3840, 2160, 0})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_BlendPass)->Apply(BothScreensBothWays);
 BENCHMARK(BM_PixmanOverConstMask)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StretchBilinear)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PixmanStretchBilinear)->Unit(benchmark::kMillisecond);

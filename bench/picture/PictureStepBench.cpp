@@ -379,6 +379,17 @@ void PictureStep(benchmark::State& State, const std::string Inputs::*Which) {
   State.SetLabel(std::to_string(StageWidths[Size]) + "x" + std::to_string(StageHeights[Size]) +
                  (Transition ? " cross-fade" : " at once") + (Hold ? ", after a 2 s object" : ""));
 }
+// How every step case is run: one step per repetition, timed by the case
+// itself (from the step to its first frame), medians of 7.
+void OneStepPerRepetition(benchmark::internal::Benchmark* B) {
+  B->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(7)->ReportAggregatesOnly();
+}
+// How every decode case is run: wall time with the process's CPU time beside
+// it, medians of 7.
+void RepeatedDecodes(benchmark::internal::Benchmark* B) {
+  B->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Repetitions(7)->ReportAggregatesOnly();
+}
+
 #ifdef LMO_HAVE_DECODE_AHEAD
 const std::vector<std::int64_t> HoldCases = {0, 1};
 #else
@@ -387,19 +398,11 @@ const std::vector<std::int64_t> HoldCases = {0};
 BENCHMARK_CAPTURE(PictureStep, Jpeg, &Inputs::Jpeg)
     ->ArgsProduct({{0, 1}, HoldCases, {1, 0}})
     ->ArgNames({"size", "hold", "transition"})
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(7)
-    ->ReportAggregatesOnly();
+    ->Apply(OneStepPerRepetition);
 BENCHMARK_CAPTURE(PictureStep, Png, &Inputs::Png)
     ->ArgsProduct({{0, 1}, HoldCases, {1, 0}})
     ->ArgNames({"size", "hold", "transition"})
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(7)
-    ->ReportAggregatesOnly();
+    ->Apply(OneStepPerRepetition);
 
 // The video's start at 1920x1080, without anything before it (0) and after
 // a 2 s object (1; a tree that does not open videos ahead just waits).
@@ -409,14 +412,7 @@ void VideoStep(benchmark::State& State) {
   for (auto _ : State) State.SetIterationTime(VideoStepToFirstPicture(Stage, TheInputs->Video, Hold));
   State.SetLabel(std::string("1920x1080") + (Hold ? ", after a 2 s object" : ""));
 }
-BENCHMARK(VideoStep)
-    ->ArgsProduct({HoldCases})
-    ->ArgNames({"hold"})
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(7)
-    ->ReportAggregatesOnly();
+BENCHMARK(VideoStep)->ArgsProduct({HoldCases})->ArgNames({"hold"})->Apply(OneStepPerRepetition);
 
 // The decoding part of the picture's step alone (read and decode the file).
 void DecodeForStage(benchmark::State& State, const std::string& Path) {
@@ -427,18 +423,8 @@ void DecodeForStage(benchmark::State& State, const std::string& Path) {
 }
 void DecodeJpegForStage(benchmark::State& State) { DecodeForStage(State, TheInputs->Jpeg); }
 void DecodePngForStage(benchmark::State& State) { DecodeForStage(State, TheInputs->Png); }
-BENCHMARK(DecodeJpegForStage)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MeasureProcessCPUTime()
-    ->Repetitions(7)
-    ->ReportAggregatesOnly();
-BENCHMARK(DecodePngForStage)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MeasureProcessCPUTime()
-    ->Repetitions(7)
-    ->ReportAggregatesOnly();
+BENCHMARK(DecodeJpegForStage)->Apply(RepeatedDecodes);
+BENCHMARK(DecodePngForStage)->Apply(RepeatedDecodes);
 
 // libjpeg-turbo alone, reading the file, at the scale the picture's decoder
 // chooses for the stage (into 32-bit pixels, as the decoder delivers them).
@@ -472,12 +458,7 @@ void LibjpegDecodeAtChosenScale(benchmark::State& State) {
   State.counters["width"] = Width;
   State.counters["height"] = Height;
 }
-BENCHMARK(LibjpegDecodeAtChosenScale)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MeasureProcessCPUTime()
-    ->Repetitions(7)
-    ->ReportAggregatesOnly();
+BENCHMARK(LibjpegDecodeAtChosenScale)->Apply(RepeatedDecodes);
 
 #ifdef LMO_HAVE_VIPS
 // libvips' thumbnail from the file, forced to exactly the stage's size (the
@@ -502,22 +483,8 @@ void VipsThumbnail(benchmark::State& State, const std::string Inputs::*Which) {
   }
   State.SetLabel(std::to_string(W) + "x" + std::to_string(H));
 }
-BENCHMARK_CAPTURE(VipsThumbnail, Jpeg, &Inputs::Jpeg)
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MeasureProcessCPUTime()
-    ->Repetitions(7)
-    ->ReportAggregatesOnly();
-BENCHMARK_CAPTURE(VipsThumbnail, Png, &Inputs::Png)
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MeasureProcessCPUTime()
-    ->Repetitions(7)
-    ->ReportAggregatesOnly();
+BENCHMARK_CAPTURE(VipsThumbnail, Jpeg, &Inputs::Jpeg)->Arg(0)->Arg(1)->Apply(RepeatedDecodes);
+BENCHMARK_CAPTURE(VipsThumbnail, Png, &Inputs::Png)->Arg(0)->Arg(1)->Apply(RepeatedDecodes);
 
 // libvips decoding the whole PNG, the part of its thumbnail that the PNG's
 // decode for the stage does.
@@ -535,12 +502,7 @@ void VipsPngDecode(benchmark::State& State) {
     g_object_unref(Image);
   }
 }
-BENCHMARK(VipsPngDecode)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MeasureProcessCPUTime()
-    ->Repetitions(7)
-    ->ReportAggregatesOnly();
+BENCHMARK(VipsPngDecode)->Apply(RepeatedDecodes);
 #endif
 
 // ---- peak memory --------------------------------------------------------------
