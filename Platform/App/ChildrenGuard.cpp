@@ -22,8 +22,10 @@ char* AppendNumber(char* Out, long Value) {
   return Out;
 }
 
-// Sends SIGTERM to every child the process's main thread started, as the
-// kernel lists them. Only system calls: it runs inside a signal handler.
+// Kills every child the process's main thread started, as the kernel lists
+// them (SIGKILL: a child inherits this handler and would otherwise run the
+// program's own handler and stay). Only system calls: it runs inside a
+// signal handler.
 void EndChildren() {
   char Path[64] = "/proc/self/task/";
   char* End = Path + sizeof("/proc/self/task/") - 1;
@@ -44,33 +46,65 @@ void EndChildren() {
         Pid = Pid * 10 + (C - '0');
         InNumber = true;
       } else if (InNumber) {
-        ::kill(static_cast<pid_t>(Pid), SIGTERM);
+        ::kill(static_cast<pid_t>(Pid), SIGKILL);
         Pid = 0;
         InNumber = false;
       }
     }
   }
-  if (InNumber) ::kill(static_cast<pid_t>(Pid), SIGTERM);
+  if (InNumber) ::kill(static_cast<pid_t>(Pid), SIGKILL);
   ::close(Fd);
 }
 
-extern "C" void EndChildrenThenDie(int Signal) {
+// What each guarded signal did before the guard: called after the children
+// are ended. Written only while no guard's handler is installed.
+struct sigaction Chained[3]{};
+
+int SlotOf(int Signal) {
+  for (int I = 0; I < 3; ++I)
+    if (Guarded[I] == Signal) return I;
+  return 0;
+}
+
+// Ends the children, then lets the signal have the effect it had before:
+// the default one (the program ends), or the program's own handler (SDL
+// turns SIGINT and SIGTERM into a quit event, which ends the show once the
+// box is gone).
+extern "C" void EndChildrenFirst(int Signal, siginfo_t* Info, void* Context) {
   EndChildren();
-  ::signal(Signal, SIG_DFL);
-  ::raise(Signal);
+  const struct sigaction& Before = Chained[SlotOf(Signal)];
+  if (Before.sa_flags & SA_SIGINFO) {
+    Before.sa_sigaction(Signal, Info, Context);
+  } else if (Before.sa_handler == SIG_DFL) {
+    ::signal(Signal, SIG_DFL);
+    ::raise(Signal);
+  } else {
+    Before.sa_handler(Signal);
+  }
+}
+
+bool IsIgnored(const struct sigaction& Action) {
+  return !(Action.sa_flags & SA_SIGINFO) && Action.sa_handler == SIG_IGN;
+}
+
+bool IsOurs(const struct sigaction& Action) {
+  return (Action.sa_flags & SA_SIGINFO) && Action.sa_sigaction == EndChildrenFirst;
 }
 
 }  // namespace
 
 ChildrenGuard::ChildrenGuard() {
   struct sigaction Action {};
-  Action.sa_handler = EndChildrenThenDie;
+  Action.sa_sigaction = EndChildrenFirst;
+  Action.sa_flags = SA_SIGINFO;
   sigemptyset(&Action.sa_mask);
   for (int I = 0; I < 3; ++I) {
     sigaction(Guarded[I], nullptr, &Previous_[I]);
-    // A signal the program ignores stays ignored; one it handles itself is
-    // left to its handler.
-    if (Previous_[I].sa_handler == SIG_DFL) sigaction(Guarded[I], &Action, nullptr);
+    // A signal the program ignores stays ignored; a guard inside another
+    // leaves the outer one in place.
+    if (IsIgnored(Previous_[I]) || IsOurs(Previous_[I])) continue;
+    Chained[I] = Previous_[I];
+    sigaction(Guarded[I], &Action, nullptr);
   }
 }
 

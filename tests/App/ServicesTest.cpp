@@ -84,42 +84,59 @@ TEST(DebugTrace, WritesLinesOnlyWhenAsked) {
 
 namespace {
 
-// A program showing a box from a child process (as SDL does) is ended by
-// SIGTERM: the box's process must not stay behind.
-TEST(ChildrenGuard, ASignalEndingTheProgramEndsItsBoxChildToo) {
-  int Pipe[2];
-  ASSERT_EQ(::pipe(Pipe), 0);
-  const pid_t Program = ::fork();
-  ASSERT_GE(Program, 0);
-  if (Program == 0) {
-    ::signal(SIGTERM, SIG_DFL);
-    const platform::ChildrenGuard Guard;
-    const pid_t Box = ::fork();
-    if (Box == 0) {
-      ::pause();  // the box, waiting for its button
-      ::_exit(0);
+// The program's own SIGTERM handler (SDL's turns the signal into a quit
+// event): here it ends the program with a code of its own.
+extern "C" void ExitWithSeven(int) { ::_exit(7); }
+
+// A program showing a box from a child process (as SDL does) gets a SIGTERM:
+// the box's process must not stay behind, and the signal has the effect it
+// had without the box, be it the default one or the program's own handler.
+TEST(ChildrenGuard, ASignalEndsTheBoxChildThenHasItsUsualEffect) {
+  struct Case {
+    const char* Name;
+    void (*Handler)(int);
+    bool DiesOfSignal;  // else exits with 7
+  };
+  for (const Case& C : {Case{"default", SIG_DFL, true}, Case{"own handler", ExitWithSeven, false}}) {
+    int Pipe[2];
+    ASSERT_EQ(::pipe(Pipe), 0);
+    const pid_t Program = ::fork();
+    ASSERT_GE(Program, 0);
+    if (Program == 0) {
+      ::signal(SIGTERM, C.Handler);
+      const platform::ChildrenGuard Guard;
+      const pid_t Box = ::fork();
+      if (Box == 0) {
+        ::pause();  // the box, waiting for its button
+        ::_exit(0);
+      }
+      (void)!::write(Pipe[1], &Box, sizeof Box);
+      int Status = 0;
+      ::waitpid(Box, &Status, 0);
+      ::pause();  // the program after the box: only the signal ends it
+      ::_exit(3);
     }
-    (void)!::write(Pipe[1], &Box, sizeof Box);
+    ::close(Pipe[1]);
+    pid_t Box = 0;
+    ASSERT_EQ(::read(Pipe[0], &Box, sizeof Box), static_cast<ssize_t>(sizeof Box)) << C.Name;
+    ::close(Pipe[0]);
+    ::kill(Program, SIGTERM);
     int Status = 0;
-    ::waitpid(Box, &Status, 0);
-    ::_exit(3);
+    ASSERT_EQ(::waitpid(Program, &Status, 0), Program) << C.Name;
+    if (C.DiesOfSignal) {
+      EXPECT_TRUE(WIFSIGNALED(Status) && WTERMSIG(Status) == SIGTERM) << C.Name;
+    } else {
+      EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 7) << C.Name;
+    }
+    // The box was ended (it is re-parented, so it is polled, not waited for).
+    bool Gone = false;
+    for (int I = 0; I < 200 && !Gone; ++I) {
+      Gone = ::kill(Box, 0) != 0;
+      if (!Gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!Gone) ::kill(Box, SIGKILL);
+    EXPECT_TRUE(Gone) << C.Name << ": the box's process outlived the program";
   }
-  ::close(Pipe[1]);
-  pid_t Box = 0;
-  ASSERT_EQ(::read(Pipe[0], &Box, sizeof Box), static_cast<ssize_t>(sizeof Box));
-  ::close(Pipe[0]);
-  ::kill(Program, SIGTERM);
-  int Status = 0;
-  ASSERT_EQ(::waitpid(Program, &Status, 0), Program);
-  EXPECT_TRUE(WIFSIGNALED(Status) && WTERMSIG(Status) == SIGTERM);
-  // The box was ended (it is re-parented, so it is polled, not waited for).
-  bool Gone = false;
-  for (int I = 0; I < 200 && !Gone; ++I) {
-    Gone = ::kill(Box, 0) != 0;
-    if (!Gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  if (!Gone) ::kill(Box, SIGKILL);
-  EXPECT_TRUE(Gone) << "the box's process outlived the program";
 }
 
 }  // namespace
