@@ -15,6 +15,7 @@ void TTPBoxTransition::InitTransition(TRect ARect, TBitmap32* Source, TBitmap32*
   TTransitionPlugin::InitTransition(ARect, Source, Target, ACanvas);
   AllRevealed_ = false;
   Planned_ = false;
+  LastStepPixels_ = 0;
 }
 
 void TTPBoxTransition::ResetTransition() {
@@ -202,13 +203,17 @@ void TTPBoxTransition::GrowTiles() {
   if (Tiles_.empty()) return;
   StartStepTimer();
   if (!Planned_) PlanSteps();
+  // A step as large as the last one will be copied on two cores: the helper
+  // wakes while the tiles are grown.
+  if (LastStepPixels_ >= platform::ParallelPixelThreshold) platform::WarmPixelHelper();
   WakeTiles();
   // Tiles still asleep are not complete.
   if (NextToWake_ < Sleeping_.size()) AllRevealed_ = false;
 
   CollectingReveals_ = true;
   PendingRects_.clear();
-  BatchStarts_.assign(1, 0);
+  Batches_.clear();
+  OpenBatch_ = Batch{};
   StepChanges_ = TRect{};
   StepParts_.clear();
   // The copies go by grid row: all of one row's tiles before the next row's,
@@ -219,7 +224,7 @@ void TTPBoxTransition::GrowTiles() {
   for (const std::uint32_t Index : Growing_) {
     TBoxTile& T = Tiles_[Index];
     if (T.Top != RowTop) {
-      if (PendingRects_.size() > BatchStarts_.back()) BatchStarts_.push_back(PendingRects_.size());
+      CloseBatch();
       RowTop = T.Top;
     }
     const std::int32_t W = T.Right - T.Left;
@@ -253,25 +258,29 @@ void TTPBoxTransition::GrowTiles() {
 }
 
 void TTPBoxTransition::RevealRect(const TRect& R, const TBoxTile& /*Tile*/) {
+  if (R.IsEmpty()) return;
   PendingRects_.push_back(R);
+  OpenBatch_.End = PendingRects_.size();
+  OpenBatch_.Around = UnionRect(OpenBatch_.Around, R);
+  OpenBatch_.Pixels += std::int64_t{R.Width()} * R.Height();
   if (CollectingReveals_) return;
   StepChanges_ = TRect{};
   StepParts_.clear();
-  BatchStarts_.assign(1, 0);
   CopyPendingRects();
   if (Canvas_ && !StepChanges_.IsEmpty()) Canvas_->ChangedAreas(StepParts_);
 }
 
+void TTPBoxTransition::CloseBatch() {
+  if (OpenBatch_.End > OpenBatch_.Begin) Batches_.push_back(OpenBatch_);
+  OpenBatch_ = Batch{PendingRects_.size(), PendingRects_.size(), TRect{}, 0};
+}
+
 void TTPBoxTransition::CopyPendingRects() {
-  if (PendingRects_.empty()) {
-    BatchStarts_.assign(1, 0);
-    return;
-  }
+  CloseBatch();
   const platform::PixelView Out =
       Canvas_ && TargetBitmap_ && !TargetBitmap_->Empty() ? Canvas_->Pixels() : platform::PixelView{};
-  if (!Out.Bits) {
-    PendingRects_.clear();
-    BatchStarts_.assign(1, 0);
+  if (Batches_.empty() || !Out.Bits) {
+    ForgetPendingRects();
     return;
   }
   // Where pixels may go: the canvas, its clip box, and the part of the
@@ -279,51 +288,60 @@ void TTPBoxTransition::CopyPendingRects() {
   TRect Allowed = IntersectRect(TRect{0, 0, Out.Width, Out.Height}, Canvas_->ClipBox());
   Allowed = IntersectRect(
       Allowed, TRect{Rect_.Left, Rect_.Top, Rect_.Left + TargetBitmap_->Width(), Rect_.Top + TargetBitmap_->Height()});
-  // Each batch cut to Allowed, the rectangles kept in order.
-  Batches_.clear();
-  std::size_t Kept = 0;
+  // A batch reaching beyond Allowed has its rectangles cut to it (those
+  // left empty are copied as nothing); the others, nearly always all of
+  // them, are copied as they are.
   std::int64_t Pixels = 0;
-  for (std::size_t B = 0; B < BatchStarts_.size(); ++B) {
-    const std::size_t End = B + 1 < BatchStarts_.size() ? BatchStarts_[B + 1] : PendingRects_.size();
-    const std::size_t First = Kept;
-    TRect Around;
-    for (std::size_t I = BatchStarts_[B]; I < End; ++I) {
-      const TRect Cut = IntersectRect(PendingRects_[I], Allowed);
-      if (Cut.IsEmpty()) continue;
-      PendingRects_[Kept++] = Cut;
-      Around = UnionRect(Around, Cut);
-      Pixels += std::int64_t{Cut.Width()} * Cut.Height();
+  for (Batch& B : Batches_) {
+    const TRect Cut = IntersectRect(B.Around, Allowed);
+    if (Cut != B.Around) {
+      B.Pixels = 0;
+      for (std::size_t I = B.Begin; I < B.End; ++I) {
+        TRect& R = PendingRects_[I];
+        R = IntersectRect(R, Allowed);
+        B.Pixels += R.IsEmpty() ? 0 : std::int64_t{R.Width()} * R.Height();
+      }
+      B.Around = Cut;
     }
-    if (Around.IsEmpty()) continue;
-    Batches_.push_back(Batch{First, Kept, Around});
-    StepChanges_ = UnionRect(StepChanges_, Around);
-    StepParts_.push_back(Around);
+    Pixels += B.Pixels;
+    if (Cut.IsEmpty()) continue;
+    StepChanges_ = UnionRect(StepChanges_, Cut);
+    StepParts_.push_back(Cut);
   }
-  // Large steps are copied on two cores, split at a pixel row so that the
-  // halves hold about as many pixels: the first core copies every batch's
-  // rows above the split, the second those from it on. Neighbouring grid
-  // rows share their edge row, which thus goes to one core alone; every
-  // copy writes the target's own pixels, so the order between the halves
-  // does not change the frame.
-  std::int32_t Split = std::numeric_limits<std::int32_t>::max();
+  std::erase_if(Batches_, [](const Batch& B) { return B.Around.IsEmpty(); });
+  // Large steps are copied on two cores. The rows are cut into parts of
+  // about the same number of pixels, each beginning at a batch's top row,
+  // which the two cores take in turn: how long a pixel takes varies with
+  // how scattered the spans are, so a fixed half would leave one core
+  // waiting for the other. Neighbouring grid rows share their edge row,
+  // which thus goes to one part alone; every copy writes the target's own
+  // pixels, so the order between the parts does not change the frame.
+  constexpr std::int64_t PixelsPerPart = 32 * 1024;
+  constexpr std::int64_t MostParts = 16;
+  const std::int64_t Wanted = std::clamp<std::int64_t>(Pixels / PixelsPerPart, 1, MostParts);
+  PartTops_.assign(1, std::numeric_limits<std::int32_t>::min());
   std::int64_t Done = 0;
-  for (std::size_t B = 0; B < Batches_.size(); ++B) {
-    for (std::size_t I = Batches_[B].Begin; I < Batches_[B].End; ++I)
-      Done += std::int64_t{PendingRects_[I].Width()} * PendingRects_[I].Height();
-    if (Done * 2 >= Pixels) {
-      if (B + 1 < Batches_.size()) Split = Batches_[B + 1].Around.Top;
-      break;
-    }
+  for (std::size_t B = 0; B + 1 < Batches_.size(); ++B) {
+    Done += Batches_[B].Pixels;
+    if (Done * Wanted >= Pixels * static_cast<std::int64_t>(PartTops_.size()))
+      PartTops_.push_back(Batches_[B + 1].Around.Top);
   }
-  const std::int64_t Work = Split != std::numeric_limits<std::int32_t>::max() ? Pixels : 0;
+  PartTops_.push_back(std::numeric_limits<std::int32_t>::max());
+  const auto Parts = static_cast<std::int32_t>(PartTops_.size() - 1);
+  LastStepPixels_ = Pixels;
   const std::int32_t Width = Allowed.Width();
-  platform::ForEachRowBand(2, Work, [&](std::int32_t From, std::int32_t To) {
-    const std::int32_t Top = From == 0 ? std::numeric_limits<std::int32_t>::min() : Split;
-    const std::int32_t Bottom = To == 1 ? Split : std::numeric_limits<std::int32_t>::max();
+  platform::ForEachPart(Parts, Pixels, [&](std::int32_t Part) {
+    const std::int32_t Top = PartTops_[static_cast<std::size_t>(Part)];
+    const std::int32_t Bottom = PartTops_[static_cast<std::size_t>(Part) + 1];
     for (const Batch& B : Batches_) CopyBatch(B, Out, Width, Top, Bottom);
   });
+  ForgetPendingRects();
+}
+
+void TTPBoxTransition::ForgetPendingRects() {
   PendingRects_.clear();
-  BatchStarts_.assign(1, 0);
+  Batches_.clear();
+  OpenBatch_ = Batch{};
 }
 
 void TTPBoxTransition::CopyBatch(const Batch& Rows, const platform::PixelView& Out, std::int32_t AllowedWidth,

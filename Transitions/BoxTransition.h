@@ -113,13 +113,22 @@ private:
   TRect StepChanges_;
   // The rectangle around each batch of copies (a grid row) of this step.
   std::vector<TRect> StepParts_;
-  // Where each batch (a grid row) of PendingRects_ begins.
-  std::vector<std::size_t> BatchStarts_;
+  // A run of PendingRects_ (the copies of one grid row), the rectangle
+  // around them and their pixels.
   struct Batch {
-    std::size_t Begin, End;
+    std::size_t Begin = 0, End = 0;
     TRect Around;
+    std::int64_t Pixels = 0;
   };
   std::vector<Batch> Batches_;
+  // The batch the copies go to until CloseBatch ends it.
+  Batch OpenBatch_;
+  void CloseBatch();
+  void ForgetPendingRects();
+  // The first pixel row of each part of a step's copies, and an end mark.
+  std::vector<std::int32_t> PartTops_;
+  // The pixels the last copy pass copied.
+  std::int64_t LastStepPixels_ = 0;
   // The copies of one batch (its rectangles already cut to the canvas Out)
   // in the pixel rows Top <= y < Bottom; AllowedWidth: the width pixels may
   // go to there.

@@ -1,6 +1,7 @@
 #include "Platform/Core/PixelBands.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -11,6 +12,15 @@ namespace platform {
 namespace {
 
 std::atomic<bool> ParallelEnabled{true};
+
+// Tells the core that the thread is spinning on a flag.
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#else
+  std::this_thread::yield();
+#endif
+}
 
 // One helper thread that runs one band at a time. Started on first use and
 // joined when the program ends.
@@ -37,14 +47,25 @@ public:
   // until the helper has finished.
   void Post(std::function<void()> Task) {
     std::unique_lock Lock(Mutex_);
-    if (!Thread_.joinable()) {
-      Thread_ = std::thread([this] { Loop(); });
-      WorkerId_ = Thread_.get_id();
-    }
+    StartThread();
     Task_ = std::move(Task);
+    HasTask_.store(true, std::memory_order_release);
     Done_ = false;
     Error_ = nullptr;
     Lock.unlock();
+    Wake_.notify_one();
+  }
+
+  // Wakes the helper ahead of a Post: it then waits for the task awake for
+  // a short while, so the task starts without the delay of waking a sleeping
+  // thread (tens of microseconds on a virtual machine).
+  void Warm() {
+    {
+      std::lock_guard Lock(Mutex_);
+      StartThread();
+      if (Task_ || Warm_) return;
+      Warm_ = true;
+    }
     Wake_.notify_one();
   }
 
@@ -58,15 +79,32 @@ public:
   std::mutex& UseMutex() { return Use_; }
 
 private:
+  // How long a warmed helper waits awake for its task.
+  static constexpr std::chrono::microseconds WarmWait{500};
+
+  void StartThread() {
+    if (Thread_.joinable()) return;
+    Thread_ = std::thread([this] { Loop(); });
+    WorkerId_ = Thread_.get_id();
+  }
+
   void Loop() {
     for (;;) {
       std::function<void()> Task;
       {
         std::unique_lock Lock(Mutex_);
-        Wake_.wait(Lock, [this] { return Stopping_ || Task_; });
+        Wake_.wait(Lock, [this] { return Stopping_ || Task_ || Warm_; });
         if (Stopping_ && !Task_) return;
+        if (!Task_) {
+          Warm_ = false;
+          Lock.unlock();
+          const auto Until = std::chrono::steady_clock::now() + WarmWait;
+          while (!HasTask_.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < Until) CpuRelax();
+          continue;
+        }
         Task = std::move(Task_);
         Task_ = nullptr;
+        HasTask_.store(false, std::memory_order_relaxed);
       }
       std::exception_ptr Error;
       try {
@@ -88,6 +126,9 @@ private:
   std::condition_variable Wake_;
   std::condition_variable Finished_;
   std::function<void()> Task_;
+  // Task_ is set: read by a warmed helper without the lock.
+  std::atomic<bool> HasTask_{false};
+  bool Warm_ = false;
   bool Done_ = true;
   bool Stopping_ = false;
   std::exception_ptr Error_;
@@ -99,33 +140,76 @@ private:
 
 void SetParallelPixelPasses(bool Enabled) { ParallelEnabled = Enabled; }
 
+namespace {
+
+// The helper when this thread may hand it work: not the helper itself, and
+// not while another thread holds it (then the caller does the pass alone).
+BandWorker* FreeWorker(std::int32_t Units, std::int64_t Pixels, std::unique_lock<std::mutex>& Use) {
+  static const bool TwoCores = std::thread::hardware_concurrency() >= 2;
+  if (Units < 2 || Pixels < ParallelPixelThreshold || !ParallelEnabled || !TwoCores) return nullptr;
+  BandWorker& Worker = BandWorker::Instance();
+  if (Worker.IsWorkerThread()) return nullptr;
+  Use = std::unique_lock(Worker.UseMutex(), std::try_to_lock);
+  return Use.owns_lock() ? &Worker : nullptr;
+}
+
+}  // namespace
+
+void WarmPixelHelper() {
+  static const bool TwoCores = std::thread::hardware_concurrency() >= 2;
+  if (!ParallelEnabled || !TwoCores) return;
+  BandWorker& Worker = BandWorker::Instance();
+  if (!Worker.IsWorkerThread()) Worker.Warm();
+}
+
 void ForEachRowBand(std::int32_t Rows, std::int64_t Pixels,
                     const std::function<void(std::int32_t, std::int32_t)>& Body) {
   if (Rows <= 0) return;
-  static const bool TwoCores = std::thread::hardware_concurrency() >= 2;
-  if (Rows < 2 || Pixels < ParallelPixelThreshold || !ParallelEnabled || !TwoCores) {
-    Body(0, Rows);
-    return;
-  }
-  BandWorker& Worker = BandWorker::Instance();
-  if (Worker.IsWorkerThread()) {
-    Body(0, Rows);
-    return;
-  }
-  std::unique_lock Use(Worker.UseMutex(), std::try_to_lock);
-  if (!Use.owns_lock()) {  // another thread holds the helper: do it alone
+  std::unique_lock<std::mutex> Use;
+  BandWorker* const Worker = FreeWorker(Rows, Pixels, Use);
+  if (!Worker) {
     Body(0, Rows);
     return;
   }
   const std::int32_t Split = Rows / 2;
-  Worker.Post([&Body, Split, Rows] { Body(Split, Rows); });
+  Worker->Post([&Body, Split, Rows] { Body(Split, Rows); });
   std::exception_ptr Error;
   try {
     Body(0, Split);
   } catch (...) {
     Error = std::current_exception();
   }
-  Worker.Wait();  // the helper must be done with Body before it goes away
+  Worker->Wait();  // the helper must be done with Body before it goes away
+  if (Error) std::rethrow_exception(Error);
+}
+
+void ForEachPart(std::int32_t Parts, std::int64_t Pixels, const std::function<void(std::int32_t)>& Body) {
+  if (Parts <= 0) return;
+  std::unique_lock<std::mutex> Use;
+  BandWorker* const Worker = FreeWorker(Parts, Pixels, Use);
+  if (!Worker) {
+    for (std::int32_t Part = 0; Part < Parts; ++Part) Body(Part);
+    return;
+  }
+  std::atomic<std::int32_t> Next{0};
+  // Takes parts until none is left; a part that throws ends the pass: no
+  // further part is started on either thread.
+  const auto TakeParts = [&Next, &Body, Parts] {
+    try {
+      for (std::int32_t Part = Next++; Part < Parts; Part = Next++) Body(Part);
+    } catch (...) {
+      Next = Parts;
+      throw;
+    }
+  };
+  Worker->Post(TakeParts);
+  std::exception_ptr Error;
+  try {
+    TakeParts();
+  } catch (...) {
+    Error = std::current_exception();
+  }
+  Worker->Wait();  // the helper must be done with Body before it goes away
   if (Error) std::rethrow_exception(Error);
 }
 

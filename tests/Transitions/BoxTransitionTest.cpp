@@ -141,8 +141,9 @@ TEST(BoxTransition, AllTilesTogetherGrowTwoPixelsAStepAndFinishAfter43Steps) {
 
 TEST(BoxTransition, ALargeStepSharedByTwoCoresDrawsWhatOneCoreDraws) {
   // Tiles of 81 x 81 growing together: the later steps are large enough to
-  // be split between two cores, at a pixel row that neighbouring grid rows
-  // share. Every frame equals the one drawn on a single core.
+  // be shared between two cores, in parts that begin at pixel rows which
+  // neighbouring grid rows share. Every frame equals the one drawn on a
+  // single core.
   TBitmap32 Target;
   FillPattern(Target, 800, 600, 9);
   RecordingCanvas Single(810, 610, 0xFF000000u);
@@ -159,6 +160,33 @@ TEST(BoxTransition, ALargeStepSharedByTwoCoresDrawsWhatOneCoreDraws) {
     ASSERT_EQ(Shared.Image(), Single.Image()) << "step " << Step;
   }
   EXPECT_TRUE(OnOne.Finished());
+}
+
+TEST(BoxTransition, TilesBeyondTheCanvasOrTheTargetAreCutOnOneCoreAndOnTwo) {
+  // The rectangle reaches past every canvas edge and the target ends inside
+  // the canvas: only the canvas part the target lies on changes, and it ends
+  // as the target. The large steps go to two cores.
+  TBitmap32 Target;
+  FillPattern(Target, 880, 690, 5);
+  const TRect R{-40, -30, 960, 760};
+  RecordingCanvas Single(900, 700, 0xFF000000u);
+  RecordingCanvas Shared(900, 700, 0xFF000000u);
+  TTPBoxAllSimultaneousTransition OnOne, OnTwo;
+  OnOne.InitTransition(R, nullptr, &Target, Single);
+  OnTwo.InitTransition(R, nullptr, &Target, Shared);
+  while (!OnTwo.Finished()) {
+    platform::SetParallelPixelPasses(false);
+    OnOne.Step();
+    platform::SetParallelPixelPasses(true);
+    OnTwo.Step();
+    ASSERT_EQ(Shared.Image(), Single.Image());
+  }
+  for (std::int32_t Y = 0; Y < 700; ++Y)
+    for (std::int32_t X = 0; X < 900; ++X) {
+      const bool OnTarget = X < 840 && Y < 660;
+      const TColor32 Want = OnTarget ? Target.ScanLine(Y + 30)[X + 40] : 0xFF000000u;
+      ASSERT_EQ(Single.Image()[static_cast<std::size_t>(Y) * 900 + X], Want) << X << "," << Y;
+    }
 }
 
 TEST(BoxTransition, AFiveByFiveRectangleIsFinishedAfterThreeSteps) {
