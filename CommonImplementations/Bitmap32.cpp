@@ -8,6 +8,7 @@
 
 #include "CommonImplementations/Blend.h"
 #include "Platform/Canvas/Canvas.h"
+#include "Platform/Core/FrameMemory.h"
 #include "Platform/Core/PixelBands.h"
 #include "Platform/Pictures/Picture.h"
 
@@ -23,7 +24,7 @@ public:
     return P;
   }
   ~PixelPool() {
-    for (const Entry& E : Free_) std::free(E.Memory);
+    for (const Entry& E : Free_) platform::FreeFrameMemory(E.Memory);
   }
   // Clear: the pixels are all 0; otherwise they are left as they were.
   TColor32* Take(std::size_t Count, bool Clear) {
@@ -39,7 +40,7 @@ public:
         }
       }
     }
-    return static_cast<TColor32*>(Clear ? std::calloc(Count, sizeof(TColor32)) : std::malloc(Count * sizeof(TColor32)));
+    return static_cast<TColor32*>(platform::AllocateFrameMemory(Count * sizeof(TColor32), Clear));
   }
   void Give(TColor32* P, std::size_t Count) {
     if (Count >= MinPooled) {
@@ -50,7 +51,7 @@ public:
         return;
       }
     }
-    std::free(P);
+    platform::FreeFrameMemory(P);
   }
 
 private:

@@ -13,7 +13,7 @@ void WindowCanvas::Resize(std::int32_t Width, std::int32_t Height) {
   Width = std::max(Width, 0);
   Height = std::max(Height, 0);
   if (Width == Width_ && Height == Height_) return;
-  std::vector<TColor32> NewFront(static_cast<std::size_t>(Width) * Height, 0xFF000000);
+  Pixels NewFront(static_cast<std::size_t>(Width) * Height, 0xFF000000);
   // Keep what fits, as a resized window keeps its pixels until repainted.
   const std::int32_t W = std::min(Width, Width_), H = std::min(Height, Height_);
   for (std::int32_t Y = 0; Y < H; ++Y)
@@ -27,8 +27,8 @@ void WindowCanvas::Resize(std::int32_t Width, std::int32_t Height) {
   Dirty_.assign(1, TRect{0, 0, Width_, Height_});
 }
 
-PixelView WindowCanvas::View(std::vector<TColor32>& Pixels) {
-  return PixelView{Pixels.empty() ? nullptr : Pixels.data(), Width_, Height_, Width_};
+PixelView WindowCanvas::View(Pixels& Buffer) {
+  return PixelView{Buffer.empty() ? nullptr : Buffer.data(), Width_, Height_, Width_};
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Platform/Core/FrameMemory.h"
 #include "Platform/Core/PaintDevice.h"
 #include "Platform/Core/Types.h"
 
@@ -43,9 +44,10 @@ public:
   static constexpr std::size_t MaxParts = 64;
 
 private:
-  PixelView View(std::vector<TColor32>& Pixels);
+  using Pixels = std::vector<TColor32, FrameAllocator<TColor32>>;
+  PixelView View(Pixels& Buffer);
   std::int32_t Width_ = 0, Height_ = 0;
-  std::vector<TColor32> Front_, Screen_;
+  Pixels Front_, Screen_;
   std::vector<TRect> Dirty_, Presenting_;
   // Screen_ holds the whole last frame (not so once one was composed in the
   // backend's frame buffer).

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Platform/Core/FrameMemory.h"
 #include "Platform/Pictures/Picture.h"
 #include "Transitions/TransitionClasses.h"
 
@@ -39,9 +40,10 @@ private:
   double Begin_ = 0, Total_ = 0;
 };
 
+// The window's pixels, kept as the window keeps them.
 struct Screen final : platform::PaintDevice {
   std::int32_t W, H;
-  std::vector<TColor32> Pixels_;
+  std::vector<TColor32, platform::FrameAllocator<TColor32>> Pixels_;
   Screen(std::int32_t Width, std::int32_t Height)
       : W(Width), H(Height), Pixels_(static_cast<std::size_t>(Width) * Height, 0xFF000000u) {}
   platform::PixelView Pixels() override { return {Pixels_.data(), W, H, W}; }
