@@ -4,8 +4,9 @@
 #    the screen, next to feh -F showing the same JPEG, in the same run and
 #    alternating (1920x1080);
 #  - pace: the interval between transition frames on the screen, for a
-#    cross-fade (designed step 11 ms) and a tile transition (20 ms), at
-#    1920x1080 and 3840x2160.
+#    cross-fade (designed step 11 ms) and two tile transitions (20 ms): one
+#    growing from the middle, and the heart mask, whose steps are the most
+#    scattered; at 1920x1080 and 3840x2160.
 # Medians of RUNS runs.
 #
 # Usage: onscreen-anchor.sh BUILD_DIR   (with bin/lmoplayer, bin/lmotool, bench/screen-probe)
@@ -80,4 +81,5 @@ launch_case
 for size in 1920x1080 3840x2160; do
   pace_case "$size" TTPAlphablendingSmootherMMX xfade
   pace_case "$size" TTPBoxCircleGrowTransition tiles
+  pace_case "$size" TTPBoxPicEffektHeartTransition heart
 done
