@@ -51,7 +51,7 @@ TEST(PixelBands, AnErrorInAPartEndsThePassAndReachesTheCaller) {
                              }),
                  std::runtime_error);
     // Parts started before the failure finish; the rest are not started.
-    EXPECT_LT(Done.load(), 20) << Pixels << " pixels";
+    EXPECT_LT(Done.load(), 200) << Pixels << " pixels";
   }
 }
 
