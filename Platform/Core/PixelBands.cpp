@@ -142,11 +142,16 @@ void SetParallelPixelPasses(bool Enabled) { ParallelEnabled = Enabled; }
 
 namespace {
 
+// Passes may be split: there are two cores and splitting is not turned off.
+bool SplittingAllowed() {
+  static const bool TwoCores = std::thread::hardware_concurrency() >= 2;
+  return TwoCores && ParallelEnabled;
+}
+
 // The helper when this thread may hand it work: not the helper itself, and
 // not while another thread holds it (then the caller does the pass alone).
 BandWorker* FreeWorker(std::int32_t Units, std::int64_t Pixels, std::unique_lock<std::mutex>& Use) {
-  static const bool TwoCores = std::thread::hardware_concurrency() >= 2;
-  if (Units < 2 || Pixels < ParallelPixelThreshold || !ParallelEnabled || !TwoCores) return nullptr;
+  if (Units < 2 || Pixels < ParallelPixelThreshold || !SplittingAllowed()) return nullptr;
   BandWorker& Worker = BandWorker::Instance();
   if (Worker.IsWorkerThread()) return nullptr;
   Use = std::unique_lock(Worker.UseMutex(), std::try_to_lock);
@@ -156,8 +161,7 @@ BandWorker* FreeWorker(std::int32_t Units, std::int64_t Pixels, std::unique_lock
 }  // namespace
 
 void WarmPixelHelper() {
-  static const bool TwoCores = std::thread::hardware_concurrency() >= 2;
-  if (!ParallelEnabled || !TwoCores) return;
+  if (!SplittingAllowed()) return;
   BandWorker& Worker = BandWorker::Instance();
   if (!Worker.IsWorkerThread()) Worker.Warm();
 }
